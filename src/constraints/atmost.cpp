@@ -1,0 +1,68 @@
+#include "constraints/atmost.h"
+
+#include "constraints/fold.h"
+
+namespace kindsat {
+
+bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
+    *out = nullptr;
+    if (ints.size() == 0) {
+        S.malformed = "An atmost constraint needs a bound";
+        return false;
+    }
+    int n = ints[0];
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    Vec<Lit> ps;
+    readLits(S, ints + 1, ints.size() - 1, ps);
+    Folded f = foldAtRoot(S, ps);
+    // Both the true literals and the pairs use up the bound; below 0 nothing can satisfy it.
+    int64_t rest = int64_t(n) - f.true_count - f.pair_count;
+    if (rest < 0) return false;
+    n = int(rest);
+    int m = ps.size();
+    if (n >= m) return true;
+    if (n == 0) {
+        for (int k = 0; k < m; k++)
+            if (!S.bind(~ps[k])) return false;
+        return true;
+    }
+    AtMost* c = allocateWithTail<AtMost>(m * sizeof(Lit));
+    c->bound = n;
+    c->trueCount = 0;
+    c->size = m;
+    for (int k = 0; k < m; k++) {
+        c->lits[k] = ps[k];
+        S.watches[index(ps[k])].push(c);
+    }
+    *out = c;
+    return true;
+}
+
+void AtMost::remove(Solver& S, bool freeOnly) {
+    if (!freeOnly)
+        for (int k = 0; k < size; k++) removeFromWatchList(S.watches[index(lits[k])], this);
+    this->~AtMost();
+    safeFree(reinterpret_cast<char*>(this));
+}
+
+bool AtMost::propagate(Solver& S, Lit p, bool& keepWatch) {
+    keepWatch = true;
+    if (trueCount == bound) return false;
+    trueCount++;
+    S.undo_lists[var(p)].push(this);
+    if (trueCount != bound) return true;
+    for (int i = 0; i < size; i++)
+        if (S.value(lits[i]) == l_Undef && !S.bind(~lits[i], this)) return false;
+    return true;
+}
+
+void AtMost::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    int taken = p == lit_Undef ? -1 : 0;
+    for (int j = 0; j < size; j++)
+        if (S.value(lits[j]) == l_True) {
+            reasonOut.push(lits[j]);
+            if (++taken == bound) return;
+        }
+}
+
+} // namespace kindsat

@@ -1,0 +1,109 @@
+#include "constraints/clause.h"
+
+#include "global/sort.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
+    if (out != nullptr) *out = nullptr;
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    Vec<Lit> ps;
+    readLits(S, ints, ints.size(), ps);
+    for (int j = 0; j < ps.size();) {
+        TruthValue v = S.value(ps[j]);
+        if (v == l_Undef) j++;
+        else if (v == l_True) return true;
+        else {
+            ps[j] = ps.last();
+            ps.pop();
+        }
+    }
+    sortAndDedup(ps, LitLess());
+    for (int k = 0; k < ps.size() - 1; k++)
+        if (ps[k] == ~ps[k + 1]) return true;
+    return buildClause(S, ps, false, reinterpret_cast<Clause**>(out));
+}
+
+bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
+    if (out != nullptr) *out = nullptr;
+    if (ps.size() == 0) return false;
+    if (ps.size() == 1) return S.bind(ps[0]);
+    int n = ps.size();
+    Clause* c = allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float));
+    c->header = (uint32_t(n) << 1) | (learnt ? 1u : 0u);
+    for (int i = 0; i < n; i++) c->data[i] = ps[i];
+    if (learnt) {
+        c->activity() = 0.0f;
+        // Watch, besides the asserting literal, one of the literals assigned last.
+        int m = 1, best = S.level[var(ps[1])];
+        for (int i = 2; i < n; i++)
+            if (S.level[var(ps[i])] > best) {
+                best = S.level[var(ps[i])];
+                m = i;
+            }
+        c->data[1] = ps[m];
+        c->data[m] = ps[1];
+        S.bumpClauseActivity(c);
+        for (int i = 0; i < n; i++) S.bumpVarActivity(ps[i]);
+    }
+    S.watches[index(~c->data[0])].push(c);
+    S.watches[index(~c->data[1])].push(c);
+    if (out != nullptr) *out = c;
+    return true;
+}
+
+void Clause::remove(Solver& S, bool freeOnly) {
+    if (!freeOnly) {
+        removeFromWatchList(S.watches[index(~data[0])], this);
+        removeFromWatchList(S.watches[index(~data[1])], this);
+        // A freed clause must not stay recorded as a reason (a later block at the same
+        // address would pass isReason by accident).
+        if (isReason(S)) S.reason[var(data[0])] = nullptr;
+    }
+    this->~Clause();
+    safeFree(reinterpret_cast<char*>(this));
+}
+
+bool Clause::propagate(Solver& S, Lit p, bool& keepWatch) {
+    Lit false_lit = ~p;
+    if (data[0] == false_lit) {
+        data[0] = data[1];
+        data[1] = false_lit;
+    }
+    KS_CHECK("constraints", data[1] == false_lit);
+    if (S.value(data[0]) == l_True) {
+        keepWatch = true;
+        return true;
+    }
+    int n = size();
+    for (int i = 2; i < n; i++)
+        if (S.value(data[i]) != l_False) {
+            data[1] = data[i];
+            data[i] = false_lit;
+            S.watches[index(~data[1])].push(this);
+            return true;
+        }
+    keepWatch = true;
+    return S.bind(data[0], this);
+}
+
+bool Clause::simplify(Solver& S) {
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    for (int i = 0; i < size(); i++)
+        if (S.value(data[i]) == l_True) return true;
+    return false;
+}
+
+void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    KS_CHECK("constraints", p == lit_Undef || p == data[0]);
+    for (int i = p == lit_Undef ? 0 : 1; i < size(); i++) {
+        KS_CHECK("constraints", S.value(data[i]) == l_False);
+        reasonOut.push(~data[i]);
+    }
+    if (learnt()) S.bumpClauseActivity(this);
+}
+
+bool Clause::isReason(const Solver& S) const { return S.reason[var(data[0])] == this; }
+
+} // namespace kindsat

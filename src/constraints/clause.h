@@ -1,0 +1,40 @@
+// The clause kind: a disjunction of literals, problem or learnt, watched by its first two
+// literals. One block holds the header, the literals and (for learnt clauses) the activity.
+#pragma once
+
+#include <cstdint>
+
+#include "constraints/constraint.h"
+
+namespace kindsat {
+
+class Clause : public Constraint {
+  public:
+    uint32_t header; // size << 1 | learnt
+    Lit data[];      // size literals, then one float
+
+    bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
+    void remove(Solver& S, bool freeOnly) override;
+    bool propagate(Solver& S, Lit p, bool& keepWatch) override;
+    bool simplify(Solver& S) override;
+    void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    const char* name() override { return "clause"; }
+
+    // Makes a clause of ps unless it is empty (false) or a unit (bound at once, no object).
+    static bool buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out);
+
+    int size() const { return int(header >> 1); }
+    bool learnt() const { return header & 1; }
+    // The slot after the last literal is only ever accessed as a float.
+    float& activity() {
+        void* slot = data + size();
+        return *static_cast<float*>(slot);
+    }
+    bool isReason(const Solver& S) const;
+};
+
+struct ClauseActivityLess {
+    bool operator()(Clause* x, Clause* y) const { return x->activity() < y->activity(); }
+};
+
+} // namespace kindsat

@@ -1,0 +1,45 @@
+// The one interface through which the engine reaches every constraint, problem constraint or
+// learnt clause. Each kind is also its own factory: a default-constructed prototype is
+// registered with the reader, which calls create on it for every line of that kind.
+#pragma once
+
+#include "global/lit.h"
+#include "global/vec.h"
+
+namespace kindsat {
+
+class Solver;
+
+class Constraint {
+  public:
+    // Builds a new constraint of this kind from the numbers of one problem line, at decision
+    // level 0. Writes out (null, or the new object, already watched). False: a conflict.
+    virtual bool create(Solver& S, Vec<int>& ints, Constraint** out) = 0;
+    // Frees the object; unless freeOnly, takes it out of every watch list first.
+    virtual void remove(Solver& S, bool freeOnly) = 0;
+    // p has just become true. False: a conflict. keepWatch keeps the entry in p's list.
+    virtual bool propagate(Solver& S, Lit p, bool& keepWatch) = 0;
+    // At level 0 only: true when the constraint is satisfied for good.
+    virtual bool simplify(Solver&) { return false; }
+    // The variable of p (true until now) has just been unassigned.
+    virtual void undo(Solver&, Lit) {}
+    // Appends true literals that forced p, or (p == lit_Undef) that make this a conflict.
+    virtual void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
+    virtual const char* name() = 0;
+    virtual ~Constraint() = default;
+};
+
+// Takes the first occurrence of c out of ws, keeping the order of the others.
+void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c);
+
+// Appends the literal of each of the n numbers to ps, creating every variable they name.
+void readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps);
+
+// Allocates one block for an object of class K followed by extra bytes, and constructs K in
+// it; the kinds with inline literals use it, and free the block with safeFree.
+template <class K> K* allocateWithTail(size_t extra_bytes) {
+    void* block = safeMalloc<char>(sizeof(K) + extra_bytes);
+    return new (block) K();
+}
+
+} // namespace kindsat

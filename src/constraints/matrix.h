@@ -1,0 +1,27 @@
+// The matrix kind: a table of allowed rows over column literals (each entry false, any or
+// true). It keeps no incremental state: every wake-up finds the rows that fit the current
+// assignment and forces each column on which all of them agree. No fitting row is a conflict.
+#pragma once
+
+#include "constraints/constraint.h"
+
+namespace kindsat {
+
+class Matrix : public Constraint {
+  public:
+    int ncols;
+    int nrows;
+    Lit* cols;
+    TruthValue* merged; // per column: 0 none, 1 true, -1 false, -2 mixed
+    TruthValue* rows;   // row after row; -1 false, 0 any, 1 true
+
+    bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
+    void remove(Solver& S, bool freeOnly) override;
+    bool propagate(Solver& S, Lit p, bool& keepWatch) override;
+    bool simplify(Solver&) override { return false; }
+    void undo(Solver&, Lit) override {}
+    void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    const char* name() override { return "matrix"; }
+};
+
+} // namespace kindsat

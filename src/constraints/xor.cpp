@@ -1,0 +1,77 @@
+#include "constraints/xor.h"
+
+#include "constraints/fold.h"
+
+namespace kindsat {
+
+static void watchBoth(Solver& S, Lit q, Constraint* c) {
+    S.watches[index(q)].push(c);
+    S.watches[index(~q)].push(c);
+}
+
+bool Xor::create(Solver& S, Vec<int>& ints, Constraint** out) {
+    *out = nullptr;
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    Vec<Lit> ps;
+    readLits(S, ints, ints.size(), ps);
+    Folded f = foldAtRoot(S, ps);
+    bool odd = ((f.true_count + f.pair_count) & 1) != 0;
+    int m = ps.size();
+    // Nothing left to carry the parity: satisfied when it is even, impossible when odd.
+    if (m == 0) return !odd;
+    if (odd) ps[0] = ~ps[0];
+    if (m == 1) return S.bind(~ps[0]);
+    Xor* c = allocateWithTail<Xor>(m * sizeof(Lit));
+    c->size = m;
+    for (int k = 0; k < m; k++) {
+        c->lits[k] = ps[k];
+        watchBoth(S, ps[k], c);
+    }
+    *out = c;
+    return true;
+}
+
+void Xor::remove(Solver& S, bool freeOnly) {
+    if (!freeOnly)
+        for (int k = 0; k < size; k++)
+            for (int side = 0; side < 2; side++) {
+                Vec<Constraint*>& ws = S.watches[index(lits[k]) ^ side];
+                int count = 0;
+                for (int i = 0; i < ws.size(); i++) count += ws[i] == this;
+                while (count-- > 0) removeFromWatchList(ws, this);
+            }
+    this->~Xor();
+    safeFree(reinterpret_cast<char*>(this));
+}
+
+bool Xor::propagate(Solver& S, Lit p, bool& keepWatch) {
+    if (lits[0] == p || lits[0] == ~p) {
+        Lit t = lits[0];
+        lits[0] = lits[1];
+        lits[1] = t;
+    }
+    bool odd = false;
+    for (int i = 1; i < size; i++) {
+        TruthValue v = S.value(lits[i]);
+        if (v == l_Undef) {
+            Lit t = lits[1];
+            lits[1] = lits[i];
+            lits[i] = t;
+            removeFromWatchList(S.watches[index(~p)], this);
+            watchBoth(S, lits[1], this);
+            return true;
+        }
+        if (v == l_True) odd = !odd;
+    }
+    keepWatch = true;
+    return S.bind(odd ? lits[0] : ~lits[0], this);
+}
+
+void Xor::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    for (int i = 0; i < size; i++) {
+        if (var(lits[i]) == var(p)) continue;
+        reasonOut.push(S.value(lits[i]) == l_True ? lits[i] : ~lits[i]);
+    }
+}
+
+} // namespace kindsat

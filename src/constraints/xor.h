@@ -1,0 +1,25 @@
+// The xor kind: an even number of its literals are true. It is woken by either value of the
+// variables at its first two positions; on a wake-up it moves the watch to another unassigned
+// variable, or, when none is left, forces the first literal to the value that makes the
+// parity even.
+#pragma once
+
+#include "constraints/constraint.h"
+
+namespace kindsat {
+
+class Xor : public Constraint {
+  public:
+    int size;
+    Lit lits[];
+
+    bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
+    void remove(Solver& S, bool freeOnly) override;
+    bool propagate(Solver& S, Lit p, bool& keepWatch) override;
+    bool simplify(Solver&) override { return false; }
+    void undo(Solver&, Lit) override {}
+    void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    const char* name() override { return "xor"; }
+};
+
+} // namespace kindsat

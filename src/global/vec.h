@@ -1,0 +1,116 @@
+// The one container: a growable array whose storage the caller controls (clear with or
+// without freeing, hand the block over with release). Growth is 2c + 16 from a first block
+// of 16, and elements are relocated bytewise by realloc, which every element type here allows.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "global/check.h"
+
+namespace kindsat {
+
+template <class T> T* safeMalloc(size_t size) {
+    T* tmp = static_cast<T*>(std::malloc(size * sizeof(T)));
+    KS_CHECK("global", size == 0 || tmp != NULL);
+    return tmp;
+}
+
+template <class T> T* safeRealloc(T* ptr, size_t size) {
+    // Through void*: the bytewise relocation is intended, also for Vecs of Vecs.
+    T* tmp = static_cast<T*>(std::realloc(static_cast<void*>(ptr), size * sizeof(T)));
+    KS_CHECK("global", size == 0 || tmp != NULL);
+    return tmp;
+}
+
+template <class T> void safeFree(T* ptr) {
+    if (ptr != nullptr) std::free(static_cast<void*>(ptr));
+}
+
+// The allocation failure for a request that does not even fit the element count.
+[[noreturn]] inline void allocationTooLarge() {
+    void* tmp = NULL;
+    size_t size = 1;
+    KS_CHECK("global", size == 0 || tmp != NULL);
+    std::abort();
+}
+
+template <class T> class Vec {
+  public:
+    T* data = nullptr;
+    int sz = 0;
+    int cap = 0;
+
+    Vec() = default;
+    Vec(T* array, int n) : data(array), sz(n), cap(n) {}
+    ~Vec() { clear(true); }
+    Vec(const Vec&) = delete;
+    Vec& operator=(const Vec&) = delete;
+
+    int size() const { return sz; }
+    operator T*() { return data; }
+    operator const T*() const { return data; }
+    T& operator[](int i) { return data[i]; }
+    const T& operator[](int i) const { return data[i]; }
+    T& last() { return data[sz - 1]; }
+    const T& last() const { return data[sz - 1]; }
+
+    void push(const T& x) {
+        if (sz == cap) grow(int64_t(sz) + 1);
+        new (&data[sz]) T(x);
+        sz++;
+    }
+    void push() {
+        if (sz == cap) grow(int64_t(sz) + 1);
+        new (&data[sz]) T();
+        sz++;
+    }
+    void pop() { data[--sz].~T(); }
+    void shrink(int nelems) {
+        KS_CHECK("global", nelems <= sz);
+        for (int i = 0; i < nelems; i++) data[--sz].~T();
+    }
+    void growTo(int n) {
+        if (sz >= n) return;
+        grow(n);
+        for (int i = sz; i < n; i++) new (&data[i]) T();
+        sz = n;
+    }
+    void growTo(int n, const T& pad) {
+        if (sz >= n) return;
+        grow(n);
+        for (int i = sz; i < n; i++) new (&data[i]) T(pad);
+        sz = n;
+    }
+    void clear(bool dealloc = false) {
+        if (data == nullptr) return;
+        for (int i = 0; i < sz; i++) data[i].~T();
+        sz = 0;
+        if (dealloc) {
+            safeFree(data);
+            data = nullptr;
+            cap = 0;
+        }
+    }
+    T* release() {
+        T* block = data;
+        data = nullptr;
+        sz = cap = 0;
+        return block;
+    }
+    // In 64 bits, so that the doubling can neither overflow nor loop forever; a request
+    // beyond INT_MAX elements is an allocation failure.
+    void grow(int64_t n) {
+        if (n <= cap) return;
+        if (n > INT_MAX) allocationTooLarge();
+        int64_t c = cap == 0 ? (n < 16 ? 16 : n) : cap;
+        while (c < n) c = c * 2 + 16;
+        if (c > INT_MAX) c = INT_MAX;
+        data = safeRealloc(data, size_t(c));
+        cap = int(c);
+    }
+};
+
+} // namespace kindsat

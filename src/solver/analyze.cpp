@@ -1,0 +1,90 @@
+// Conflict analysis at the first unique implication point, the recording of learnt clauses,
+// and the activity bookkeeping of the two heuristics (variables for decisions, learnt clauses
+// for reduction). Decay is done by growing the bump amounts; rescales keep them in range.
+#include <cstdio>
+
+#include "constraints/clause.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
+    int path_count = 0;
+    Lit p = lit_Undef;
+    seen.growTo(varCount(), 0);
+    learnt_lits.push(); // the asserting literal, written at the end
+    backtrack_level = 0;
+    do {
+        KS_CHECK("solver", confl != NULL);
+        reason_lits.clear();
+        confl->explain(*this, p, reason_lits);
+        for (int k = 0; k < reason_lits.size(); k++) {
+            Lit q = reason_lits[k];
+            Var x = var(q);
+            if (seen[x]) continue;
+            seen[x] = 1;
+            if (level[x] == decisionLevel()) path_count++;
+            else {
+                learnt_lits.push(~q);
+                if (level[x] > backtrack_level) backtrack_level = level[x];
+            }
+        }
+        // Walk back to the next marked literal; its reason is read before unbindLast resets it.
+        do {
+            p = trail.last();
+            confl = reason[var(p)];
+            unbindLast();
+        } while (!seen[var(p)]);
+        path_count--;
+        seen[var(p)] = 0;
+    } while (path_count > 0);
+    learnt_lits[0] = ~p;
+    for (int k = 0; k < learnt_lits.size(); k++) seen[var(learnt_lits[k])] = 0;
+
+    if (verbosity >= 2) {
+        std::printf("%-*dLearnt {", 3 * decisionLevel() + 3, decisionLevel());
+        for (int k = 0; k < learnt_lits.size(); k++)
+            std::printf(" %sx%d", signText(learnt_lits[k]), var(learnt_lits[k]));
+        std::printf(" } at level %d\n", backtrack_level);
+    }
+}
+
+void Solver::addLearnt(Vec<Lit>& clause) {
+    KS_CHECK("solver", clause.size() != 0);
+    Clause* c = nullptr;
+    mustHold(Clause::buildClause(*this, clause, true, &c));
+    mustHold(ok);
+    mustHold(bind(clause[0], c));
+    if (c != nullptr) learnts.push(c);
+}
+
+void Solver::bumpVarActivity(Lit p) {
+    if (var_bump_growth < 0) return;
+    Var x = var(p);
+    activity[x] += var_bump;
+    if (activity[x] > 1e100) rescaleVarActivities();
+    var_order.update(x);
+}
+
+void Solver::decayVarActivity() {
+    if (var_bump_growth >= 0) var_bump *= var_bump_growth;
+}
+
+void Solver::rescaleVarActivities() {
+    for (int x = 0; x < varCount(); x++) activity[x] *= 1e-100;
+    var_bump *= 1e-100;
+}
+
+void Solver::bumpClauseActivity(Clause* c) {
+    c->activity() = float(double(c->activity()) + clause_bump);
+    if (c->activity() > 1e20) rescaleClauseActivities();
+}
+
+void Solver::decayClauseActivity() { clause_bump *= clause_bump_growth; }
+
+void Solver::rescaleClauseActivities() {
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
+    clause_bump *= 1e-20;
+}
+
+} // namespace kindsat

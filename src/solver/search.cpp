@@ -1,0 +1,162 @@
+// The top of the engine: solve runs searches with growing conflict and learnt-clause limits
+// (restarts); each search propagates, learns from conflicts and decides. At the root it drops
+// constraints satisfied for good, and it halves the learnt clauses when they grow too many.
+#include <climits>
+#include <cstdio>
+
+#include "constraints/clause.h"
+#include "global/sort.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+// The limits grow without bound as doubles; past INT_MAX they are as good as infinite.
+static int toLimit(double limit) { return limit >= double(INT_MAX) ? INT_MAX : int(limit); }
+
+bool Solver::solve() {
+    Vec<Lit> assumptions;
+    return solve(assumptions);
+}
+
+bool Solver::solve(Vec<Lit>& assumptions) {
+    simplifyAtRoot();
+    if (!ok) return false;
+    SearchSettings params{0.95, 0.999, 0.02};
+    double max_conflicts = 100.0;
+    double max_learnts = double(constraintCount() / 3);
+    TruthValue status = l_Undef;
+
+    for (int i = 0; i < assumptions.size(); i++)
+        if (!assume(assumptions[i]) || propagate() != nullptr) {
+            propQ.clear();
+            backtrackTo(0);
+            return false;
+        }
+    root_level = decisionLevel();
+
+    while (status == l_Undef) {
+        if (verbosity >= 1)
+            std::printf("Solving -- conflicts=%d   learnts=%d   progress=%.4f %%\n",
+                        toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
+        status = search(toLimit(max_conflicts), toLimit(max_learnts), params);
+        max_conflicts *= 1.5;
+        max_learnts *= 1.1;
+    }
+    backtrackTo(0);
+    return status == l_True;
+}
+
+TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettings& params) {
+    if (!ok) return l_False;
+    KS_CHECK("solver", root_level == decisionLevel());
+    stats.starts++;
+    int conflict_count = 0;
+    var_bump_growth = 1 / params.var_decay;
+    clause_bump_growth = 1 / params.clause_decay;
+    model.clear();
+    Vec<Lit> learnt_clause;
+    int backtrack_level;
+
+    for (;;) {
+        Constraint* confl = propagate();
+        if (confl != nullptr) {
+            if (verbosity >= 2)
+                std::printf("%-*d**CONFLICT**\n", 3 * decisionLevel() + 3, decisionLevel());
+            stats.conflicts++;
+            conflict_count++;
+            if (decisionLevel() == root_level) {
+                // Some kinds report a conflict without a failed bind; at level 0 the problem
+                // is unsatisfiable for good, whatever is still unpropagated.
+                if (root_level == 0) ok = false;
+                return l_False;
+            }
+            learnt_clause.clear();
+            analyzeConflict(confl, learnt_clause, backtrack_level);
+            backtrackTo(backtrack_level > root_level ? backtrack_level : root_level);
+            addLearnt(learnt_clause);
+            decayVarActivity();
+            decayClauseActivity();
+        } else {
+            if (max_conflicts >= 0 && conflict_count >= max_conflicts) {
+                progress = estimateProgress();
+                propQ.clear();
+                backtrackTo(root_level);
+                return l_Undef;
+            }
+            if (decisionLevel() == 0) {
+                simplifyAtRoot();
+                KS_CHECK("solver", ok);
+            }
+            if (max_learnts >= 0 && learnts.size() - assignedCount() >= max_learnts)
+                reduceLearnts();
+            stats.decisions++;
+            Var next = var_order.select(params.random_choice_rate);
+            if (next == var_Undef) {
+                model.growTo(varCount());
+                for (Var x = 0; x < varCount(); x++) model[x] = value(x);
+                backtrackTo(root_level);
+                return l_True;
+            }
+            mustHold(assume(~Lit(next, false)));
+        }
+    }
+}
+
+// Removes the entries whose simplify says they are satisfied for good, keeping the order.
+template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list) {
+    int j = 0;
+    for (int i = 0; i < list.size(); i++) {
+        if (list[i]->simplify(S)) list[i]->remove(S, false);
+        else list[j++] = list[i];
+    }
+    list.shrink(list.size() - j);
+}
+
+void Solver::simplifyAtRoot() {
+    if (!ok) return;
+    KS_CHECK("solver", decisionLevel() == 0);
+    if (propagate() != nullptr) {
+        ok = false;
+        return;
+    }
+    if (assignedCount() == simplify_assigns) return;
+    simplify_assigns = assignedCount();
+    sweepSatisfied(*this, constraints);
+    sweepSatisfied(*this, learnts);
+}
+
+// Drops every learnt clause of the less active half and those of the other half below the
+// limit, except clauses that are the reason of an assignment.
+void Solver::reduceLearnts() {
+    if (learnts.size() == 0) return;
+    double activity_limit = clause_bump / learnts.size();
+    sort(learnts, ClauseActivityLess());
+    int i = 0, j = 0;
+    for (int h = learnts.size() / 2; i < h; i++) {
+        if (learnts[i]->isReason(*this)) learnts[j++] = learnts[i];
+        else learnts[i]->remove(*this, false);
+    }
+    for (; i < learnts.size(); i++) {
+        if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit)
+            learnts[i]->remove(*this, false);
+        else learnts[j++] = learnts[i];
+    }
+    learnts.shrink(i - j);
+}
+
+double Solver::estimateProgress() {
+    double estimate = 0.0;
+    double F = 1.0 / varCount();
+    for (Var x = 0; x < varCount(); x++) {
+        if (value(x) == l_Undef) continue;
+        double result = 1.0, square = F;
+        for (unsigned e = unsigned(level[x]); e != 0; e >>= 1) {
+            if (e & 1) result *= square;
+            square *= square;
+        }
+        estimate += result;
+    }
+    return estimate / varCount();
+}
+
+} // namespace kindsat

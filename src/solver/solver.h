@@ -1,0 +1,127 @@
+// The state of one solving run: constraints and learnt clauses, the assignment with its trail
+// and levels, the watch and undo lists through which constraints are woken, the activity
+// heuristics, the variable order, the statistics and the model. Fields are public: the reader
+// and the constraint kinds use them directly.
+#pragma once
+
+#include <cstdint>
+
+#include "constraints/constraint.h"
+#include "global/lit.h"
+#include "global/vec.h"
+#include "varorder/varorder.h"
+
+namespace kindsat {
+
+class Clause;
+
+struct SearchStats {
+    int64_t starts = 0;
+    int64_t decisions = 0;
+    int64_t propagations = 0;
+    int64_t inspects = 0;
+    int64_t conflicts = 0;
+};
+
+struct SearchSettings {
+    double var_decay;
+    double clause_decay;
+    double random_choice_rate;
+};
+
+// First-in first-out list of literals; dequeued elements stay until clear.
+class Queue {
+  public:
+    Vec<Lit> items;
+    int head = 0;
+
+    void insert(Lit x) { items.push(x); }
+    Lit dequeue() { return items[head++]; }
+    void clear() {
+        items.clear(false);
+        head = 0;
+    }
+    int size() const { return items.size() - head; }
+};
+
+class Solver {
+  public:
+    bool ok = true;
+    Vec<Constraint*> constraints;
+    Vec<Clause*> learnts;
+    double clause_bump = 1.0;
+    double clause_bump_growth = 1.0;
+    Vec<double> activity;
+    double var_bump = 1.0;
+    double var_bump_growth = 1.0;
+    VarOrder var_order;
+    Vec<Vec<Constraint*>> watches;
+    Vec<Vec<Constraint*>> undo_lists;
+    Queue propQ;
+    Vec<signed char> assigns;
+    Vec<Lit> trail;
+    Vec<int> level_marks;
+    Vec<Constraint*> reason;
+    Vec<int> level;
+    int root_level;
+    int simplify_assigns = -1;
+    Vec<char> seen;
+    SearchStats stats;
+    double progress = 0.0;
+    Vec<TruthValue> model;
+    int verbosity = 0;
+    // Set by a kind's create, with a false result, when its line is malformed rather than
+    // unsatisfiable; the reader turns it into a parse error.
+    const char* malformed = nullptr;
+
+    Solver();
+    ~Solver();
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+
+    Var addVar(bool decision_var);
+    int varCount() const { return assigns.size(); }
+    int assignedCount() const { return trail.size(); }
+    int constraintCount() const { return constraints.size(); }
+    int decisionLevel() const { return level_marks.size(); }
+    TruthValue value(Var x) const { return TruthValue::fromInt(assigns[x]); }
+    TruthValue value(Lit p) const {
+        int v = assigns[var(p)];
+        return TruthValue::fromInt(sign(p) ? -v : v);
+    }
+    bool isOk() const { return ok; }
+
+    // trail.cpp
+    bool bind(Lit p, Constraint* from = nullptr);
+    bool assume(Lit p);
+    Constraint* propagate();
+    void unbindLast();
+    void cancel();
+    void backtrackTo(int level);
+
+    // analyze.cpp
+    void analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
+    void addLearnt(Vec<Lit>& clause);
+    void bumpVarActivity(Lit p);
+    void decayVarActivity();
+    void rescaleVarActivities();
+    void bumpClauseActivity(Clause* c);
+    void decayClauseActivity();
+    void rescaleClauseActivities();
+
+    // search.cpp
+    bool solve();
+    bool solve(Vec<Lit>& assumptions);
+    TruthValue search(int max_conflicts, int max_learnts, const SearchSettings& params);
+    void simplifyAtRoot();
+    void reduceLearnts();
+    double estimateProgress();
+
+  private:
+    Vec<Lit> reason_lits; // scratch of analyzeConflict, storage reused
+};
+
+// Stops the program with the text "expr" when expr is false; the argument is always evaluated.
+inline void mustHold(bool expr) { KS_CHECK("solver", expr); }
+
+} // namespace kindsat

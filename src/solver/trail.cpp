@@ -1,0 +1,93 @@
+// The assignment trail: binding literals, opening decision levels, propagation through the
+// watch lists, and taking assignments back with the undo notifications.
+#include <cstdio>
+
+#include "solver/solver.h"
+
+namespace kindsat {
+
+// Every trace line starts with the decision level, left-aligned in a field that grows with it.
+#define TRACE_LIT(word, p)                                                                     \
+    std::printf("%-*d" word "(%sx%d)\n", 3 * decisionLevel() + 3, decisionLevel(), signText(p), \
+                var(p))
+
+bool Solver::bind(Lit p, Constraint* from) {
+    TruthValue v = value(p);
+    if (v != l_Undef) {
+        if (v == l_False) {
+            if (decisionLevel() == 0) ok = false;
+            return false;
+        }
+        return true;
+    }
+    if (verbosity >= 2) TRACE_LIT("bind", p);
+    Var x = var(p);
+    assigns[x] = sign(p) ? -1 : 1;
+    level[x] = decisionLevel();
+    reason[x] = from;
+    trail.push(p);
+    propQ.insert(p);
+    return true;
+}
+
+bool Solver::assume(Lit p) {
+    KS_CHECK("solver", propQ.size() == 0);
+    if (verbosity >= 2) TRACE_LIT("assume", p);
+    level_marks.push(trail.size());
+    return bind(p, nullptr);
+}
+
+Constraint* Solver::propagate() {
+    Constraint* confl = nullptr;
+    while (propQ.size() > 0) {
+        stats.propagations++;
+        Lit p = propQ.dequeue();
+        Vec<Constraint*>& ws = watches[index(p)];
+        int i = 0, j = 0;
+        // The size is read before every visit: entries appended during the walk are visited.
+        while (confl == nullptr && i < ws.size()) {
+            stats.inspects++;
+            bool keep = false;
+            Constraint* c = ws[i];
+            if (!c->propagate(*this, p, keep)) {
+                confl = c;
+                propQ.clear();
+            }
+            if (keep) ws[j++] = c;
+            i++;
+        }
+        while (i < ws.size()) ws[j++] = ws[i++];
+        ws.shrink(i - j);
+    }
+    return confl;
+}
+
+void Solver::unbindLast() {
+    if (verbosity >= 2) TRACE_LIT("unbind", trail.last());
+    Lit p = trail.last();
+    trail.pop();
+    Var x = var(p);
+    assigns[x] = 0;
+    reason[x] = nullptr;
+    level[x] = -1;
+    var_order.undo(x);
+    Vec<Constraint*>& undos = undo_lists[x];
+    while (undos.size() > 0) {
+        undos.last()->undo(*this, p);
+        undos.pop();
+    }
+}
+
+void Solver::cancel() {
+    KS_CHECK("solver", propQ.size() == 0);
+    int first = level_marks.last();
+    if (verbosity >= 2 && trail.size() != first) TRACE_LIT("cancel", trail[first]);
+    for (int c = trail.size() - first; c > 0; c--) unbindLast();
+    level_marks.pop();
+}
+
+void Solver::backtrackTo(int level) {
+    while (decisionLevel() > level) cancel();
+}
+
+} // namespace kindsat

@@ -1,0 +1,51 @@
+#include "varorder/varorder.h"
+
+#include "global/sort.h"
+
+namespace kindsat {
+
+VarOrder::VarOrder(const Vec<signed char>& assigns, const Vec<double>& activity)
+    : assigns(assigns), activity(activity), seed(initial_seed) {}
+
+void VarOrder::addVar(bool decision_var) {
+    Var v = position.size();
+    position.push(decision_var ? order.size() : -1);
+    if (decision_var) order.push(v);
+}
+
+// One insertion step toward the front: x passes only strictly less active variables, so among
+// equal activities the earlier one stays first.
+void VarOrder::update(Var x) {
+    if (!inOrder(x)) return;
+    int i = position[x];
+    double a = activity[x];
+    while (i > 0 && activity[order[i - 1]] < a) {
+        position[order[i - 1]]++;
+        order[i] = order[i - 1];
+        i--;
+    }
+    order[i] = x;
+    position[x] = i;
+}
+
+void VarOrder::undo(Var x) {
+    if (inOrder(x) && position[x] < scan_pos) scan_pos = position[x];
+}
+
+Var VarOrder::select(double random_choice_rate) {
+    double r = randomFraction(seed);
+    // With no decision variable there is nothing to pick at random; the scan then finds none.
+    if (r < random_choice_rate && order.size() > 0) {
+        Var next = order[randomIndex(seed, order.size())];
+        KS_CHECK("varorder", next >= 0 && next < assigns.size());
+        if (assigns[next] == 0) return next;
+    }
+    for (int i = scan_pos; i < order.size(); i++)
+        if (assigns[order[i]] == 0) {
+            scan_pos = i;
+            return order[i];
+        }
+    return var_Undef;
+}
+
+} // namespace kindsat

@@ -1,0 +1,28 @@
+// The decision order: every decision variable in one array sorted by non-increasing activity,
+// scanned from a resumable position, with a small chance of a random pick instead.
+#pragma once
+
+#include "global/lit.h"
+#include "global/vec.h"
+
+namespace kindsat {
+
+class VarOrder {
+  public:
+    const Vec<signed char>& assigns;
+    const Vec<double>& activity;
+    Vec<int> position; // index in order, -1 for a variable that is never decided
+    Vec<Var> order;
+    double seed;
+    int scan_pos = 0;
+
+    VarOrder(const Vec<signed char>& assigns, const Vec<double>& activity);
+
+    void addVar(bool decision_var);
+    void update(Var x);
+    void undo(Var x);
+    Var select(double random_choice_rate);
+    bool inOrder(Var x) const { return position[x] != -1; }
+};
+
+} // namespace kindsat
