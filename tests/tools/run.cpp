@@ -1,0 +1,88 @@
+#include "tools/run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace kindsat::test {
+
+RunResult runProgram(const std::vector<std::string>& argv) {
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    RunResult result;
+    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open_count = 2;
+    char buffer[65536];
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0) throw std::runtime_error("poll failed");
+        for (int k = 0; k < 2; k++) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) sinks[k]->append(buffer, size_t(n));
+            else {
+                close(fds[k].fd);
+                fds[k].fd = -1;
+                open_count--;
+            }
+        }
+    }
+    int status;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+RunResult runKindsat(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{KINDSAT_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv);
+}
+
+TempFile::TempFile(const std::string& contents, const std::string& suffix) {
+    std::string pattern = "/tmp/kindsat-test-XXXXXX" + suffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    int fd = mkstemps(name.data(), int(suffix.size()));
+    if (fd < 0) throw std::runtime_error("mkstemps failed");
+    close(fd);
+    path_ = name.data();
+    std::ofstream(path_, std::ios::binary) << contents;
+}
+
+TempFile::~TempFile() { std::remove(path_.c_str()); }
+
+std::string maskTimes(const std::string& report) {
+    static const std::regex rate(R"(\(\S+ /sec\))");
+    static const std::regex cpu(R"(CPU time              : \S+ s)");
+    return std::regex_replace(std::regex_replace(report, rate, "(* /sec)"), cpu,
+                              "CPU time              : * s");
+}
+
+} // namespace kindsat::test
