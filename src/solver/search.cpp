@@ -25,6 +25,7 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     double max_conflicts = 100.0;
     double max_learnts = double(constraintCount() / 3);
     TruthValue status = l_Undef;
+    stopped = false;
 
     for (int i = 0; i < assumptions.size(); i++)
         if (!assume(assumptions[i]) || propagate() != nullptr) {
@@ -34,7 +35,7 @@ bool Solver::solve(Vec<Lit>& assumptions) {
         }
     root_level = decisionLevel();
 
-    while (status == l_Undef) {
+    while (status == l_Undef && !stopped) {
         if (verbosity >= 1)
             std::printf("Solving -- conflicts=%d   learnts=%d   progress=%.4f %%\n",
                         toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
@@ -69,6 +70,12 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 // is unsatisfiable for good, whatever is still unpropagated.
                 if (root_level == 0) ok = false;
                 return l_False;
+            }
+            // Before learning: the root level is fully propagated, so nothing is lost.
+            if (terminate != nullptr && terminate(terminate_state)) {
+                stopped = true;
+                backtrackTo(root_level);
+                return l_Undef;
             }
             learnt_clause.clear();
             analyzeConflict(confl, learnt_clause, backtrack_level);

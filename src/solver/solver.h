@@ -73,6 +73,12 @@ class Solver {
     // Set by a kind's create, with a false result, when its line is malformed rather than
     // unsatisfiable; the reader turns it into a parse error.
     const char* malformed = nullptr;
+    // Asked after every conflict above the root whether to stop; when it answers true the
+    // search returns to the root level, solve returns false and stopped is set. Unset, the
+    // search is unaffected.
+    bool (*terminate)(void* state) = nullptr;
+    void* terminate_state = nullptr;
+    bool stopped = false;
 
     Solver();
     ~Solver();
