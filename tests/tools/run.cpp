@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -79,10 +78,23 @@ TempFile::TempFile(const std::string& contents, const std::string& suffix) {
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 
 std::string maskTimes(const std::string& report) {
-    static const std::regex rate(R"(\(\S+ /sec\))");
-    static const std::regex cpu(R"(CPU time              : \S+ s)");
-    return std::regex_replace(std::regex_replace(report, rate, "(* /sec)"), cpu,
-                              "CPU time              : * s");
+    const std::string cpu_label = "CPU time              : ";
+    std::string masked;
+    size_t pos = 0;
+    while (pos < report.size()) {
+        size_t end = report.find('\n', pos);
+        end = end == std::string::npos ? report.size() : end + 1;
+        std::string line = report.substr(pos, end - pos);
+        size_t open = line.find("   (");
+        size_t close = line.find(" /sec)");
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            line = line.substr(0, open) + "   (* /sec)" + line.substr(close + 6);
+        else if (line.compare(0, cpu_label.size(), cpu_label) == 0)
+            line = cpu_label + "* s" + (line.back() == '\n' ? "\n" : "");
+        masked += line;
+        pos = end;
+    }
+    return masked;
 }
 
 } // namespace kindsat::test
