@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
                         arg);
     }
     if (argc < 2) {
-        printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "kindsat");
+        // Linux starts a program given no arguments at all with argv[0] = "", not argc 0.
+        bool named = argc > 0 && argv[0] != nullptr && argv[0][0] != 0;
+        printUsage(named ? argv[0] : "kindsat");
         return 0;
     }
 
