@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "global/vec.h"
+
+using namespace kindsat;
+
+TEST(Vec, PushGrowsTo16Then48Then112) {
+    Vec<int> v;
+    std::vector<int> seen; // each new capacity, with the push that reached it
+    for (int i = 1; i <= 241; i++) {
+        int before = v.cap;
+        v.push(i);
+        if (v.cap != before) seen.insert(seen.end(), {i, v.cap});
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 16, 17, 48, 49, 112, 113, 240, 241, 496}));
+    for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
+}
+
+TEST(Vec, GrowTo) {
+    struct Case {
+        int pushed, n, sz, cap;
+    } cases[] = {
+        {0, 100, 100, 100}, // no storage yet: exactly n
+        {0, 5, 5, 16},      // but never less than 16
+        {16, 20, 20, 48},   // full: 2c + 16
+        {20, 10, 20, 48},   // n <= sz: nothing, not even cap
+        {20, 20, 20, 48},   {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Vec<int> v;
+        for (int i = 0; i < c.pushed; i++) v.push(i);
+        v.growTo(c.n, -1);
+        EXPECT_EQ(v.size(), c.sz) << c.pushed << " " << c.n;
+        EXPECT_EQ(v.cap, c.cap) << c.pushed << " " << c.n;
+        for (int i = 0; i < v.size(); i++) EXPECT_EQ(v[i], i < c.pushed ? i : -1);
+    }
+    Vec<double> zeros;
+    zeros.growTo(3);
+    EXPECT_EQ(zeros[2], 0.0);
+}
+
+TEST(Vec, ClearKeepsOrFreesTheBlock) {
+    Vec<int> v;
+    v.clear(); // without storage: nothing happens
+    v.clear(true);
+    EXPECT_EQ(v.data, nullptr);
+    for (int i = 0; i < 20; i++) v.push(i);
+    int* block = v.data;
+    v.clear(false);
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_EQ(v.cap, 48);
+    EXPECT_EQ(v.data, block);
+    v.push(7);
+    EXPECT_EQ(v.data, block);
+    v.clear(true);
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_EQ(v.cap, 0);
+    EXPECT_EQ(v.data, nullptr);
+}
+
+TEST(Vec, ReleaseAndAdopt) {
+    Vec<int> v;
+    for (int i = 0; i < 10; i++) v.push(i);
+    int* block = v.release();
+    EXPECT_EQ(v.data, nullptr);
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_EQ(v.cap, 0);
+    v.push(42); // reusable after release
+    EXPECT_EQ(v.cap, 16);
+
+    Vec<int> adopted(block, 4); // the block holds 16, but only 4 are recorded
+    EXPECT_EQ(adopted.data, block);
+    EXPECT_EQ(adopted.size(), 4);
+    EXPECT_EQ(adopted.cap, 4);
+    EXPECT_EQ(adopted[3], 3);
+    adopted.push(4); // full at 4: grows to 2 * 4 + 16
+    EXPECT_EQ(adopted.cap, 24);
+    EXPECT_EQ(adopted[0], 0);
+}
+
+TEST(Vec, ShrinkAndPop) {
+    Vec<int> v;
+    for (int i = 0; i < 5; i++) v.push(i);
+    v.pop();
+    EXPECT_EQ(v.last(), 3);
+    v.shrink(2);
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_EQ(v.last(), 1);
+    v.shrink(v.size());
+    EXPECT_EQ(v.size(), 0);
+    EXPECT_EQ(v.cap, 16);
+}
+
+TEST(VecDeathTest, ShrinkPastSize) {
+    Vec<int> v;
+    for (int i = 0; i < 3; i++) v.push(i);
+    EXPECT_DEATH(v.shrink(4), "^kindsat: global:[0-9]+: check failed: nelems <= sz\n");
+}
+
+TEST(VecDeathTest, MoreThanIntMaxElements) {
+    Vec<char> v;
+    EXPECT_DEATH(v.grow(int64_t(INT_MAX) + 1),
+                 "^kindsat: global:[0-9]+: check failed: size == 0 \\|\\| tmp != NULL\n");
+}
+
+// Records the order in which elements are destroyed.
+static std::vector<int> destroyed;
+
+struct Tracked {
+    int id = -1;
+    Tracked() = default;
+    explicit Tracked(int i) : id(i) {}
+    Tracked(const Tracked&) = default;
+    ~Tracked() { destroyed.push_back(id); }
+};
+
+TEST(Vec, VecOfVecsDestroysEveryInnerVec) {
+    destroyed.clear();
+    std::vector<int> expected;
+    {
+        Vec<Vec<Tracked>> outer;
+        // 20 inner Vecs: the outer block moves (bytewise) at the 17th push, inner blocks stay.
+        for (int i = 0; i < 20; i++) {
+            outer.push();
+            for (int j = 0; j < 3; j++) {
+                Tracked t(10 * i + j);
+                outer.last().push(t);
+            }
+            expected.insert(expected.end(), {10 * i, 10 * i + 1, 10 * i + 2});
+        }
+        EXPECT_EQ(outer[0][2].id, 2);
+        destroyed.clear(); // the temporaries above
+    }
+    EXPECT_EQ(destroyed, expected); // in ascending order, each inner Vec in turn
+}
+
+TEST(Vec, ZeroSizedAllocations) {
+    int* p = safeMalloc<int>(0); // may be null: must not stop the program
+    safeFree(p);
+    int* q = safeMalloc<int>(4);
+    q = safeRealloc(q, 0);
+    safeFree(q);
+    safeFree<int>(nullptr);
+}
