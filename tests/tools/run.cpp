@@ -15,7 +15,9 @@ extern char** environ;
 
 namespace kindsat::test {
 
-RunResult runProgram(const std::vector<std::string>& argv) {
+RunResult runProgram(const std::vector<std::string>& argv) { return runProgram(argv[0], argv); }
+
+RunResult runProgram(const std::string& path, const std::vector<std::string>& argv) {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -28,8 +30,8 @@ RunResult runProgram(const std::vector<std::string>& argv) {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        throw std::runtime_error("cannot start " + argv[0]);
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + path);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);

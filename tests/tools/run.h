@@ -15,6 +15,9 @@ struct RunResult {
 // Runs program with the given arguments (argv[0] included) and collects its output.
 RunResult runProgram(const std::vector<std::string>& argv);
 
+// Runs the program at path with exactly argv, which may be empty (not even a program name).
+RunResult runProgram(const std::string& path, const std::vector<std::string>& argv);
+
 // Runs the built kindsat with the arguments after argv[0].
 RunResult runKindsat(const std::vector<std::string>& args);
 
