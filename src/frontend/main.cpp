@@ -41,9 +41,11 @@ static void printUsage(const char* program) {
 
 int main(int argc, char** argv) {
     // The early exits below end the process without destroying anything: the objects live
-    // on the heap and only the completed run takes them down, in order.
-    Solver* S = new Solver();
-    ProblemReader* reader = new ProblemReader();
+    // on the heap and only the completed run takes them down, in order. The pointers are
+    // static so that the objects stay reachable at an early exit, which a leak checker would
+    // otherwise report (and then drop the buffered output).
+    static Solver* S = new Solver();
+    static ProblemReader* reader = new ProblemReader();
     reader->registerKind(new Clause());
     reader->registerKind(new AtMost());
     reader->registerKind(new Xor());
