@@ -1,0 +1,187 @@
+// The reader in process, with prototypes that only record what they are handed: which kind
+// got which numbers, so the cutting of the text is seen apart from what the kinds make of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/reader.h"
+#include "tools/run.h"
+
+using namespace kindsat;
+
+namespace {
+
+struct Record {
+    std::string kind;
+    std::vector<int> numbers;
+    bool operator==(const Record&) const = default;
+};
+
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << r.kind << "{";
+    for (int n : r.numbers) *os << " " << n;
+    *os << " }";
+}
+
+class Recorder : public Constraint {
+  public:
+    Recorder(const char* kind, std::vector<Record>& log) : kind(kind), log(log) {}
+    bool create(Solver&, Vec<int>& ints, Constraint** out) override {
+        *out = nullptr;
+        log.push_back(Record{kind, std::vector<int>(ints + 0, ints + ints.size())});
+        return true;
+    }
+    void remove(Solver&, bool) override {}
+    bool propagate(Solver&, Lit, bool&) override { return true; }
+    void explain(Solver&, Lit, Vec<Lit>&) override {}
+    const char* name() override { return kind; }
+
+  private:
+    const char* kind;
+    std::vector<Record>& log;
+};
+
+void registerRecorders(ProblemReader& reader, std::vector<Record>& log) {
+    for (const char* kind : {"clause", "atmost", "xor", "matrix"})
+        reader.registerKind(new Recorder(kind, log));
+}
+
+struct Parsed {
+    ParseStatus status;
+    std::vector<Record> records;
+    std::string error; // the message after "PARSE ERROR! ", as printError writes it
+};
+
+Parsed parse(const std::string& text) {
+    // Exactly the text and its zero byte on the heap, as readFile leaves it, so a sanitizer
+    // build sees any read past the end.
+    std::vector<char> block(text.size() + 1, 0);
+    std::copy(text.begin(), text.end(), block.begin());
+    Solver S;
+    ProblemReader reader;
+    Parsed p;
+    registerRecorders(reader, p.records);
+    p.status = reader.parseBuffer(block.data(), text.size(), S);
+    if (p.status == ParseStatus::SyntaxError)
+        p.error = reader.error != nullptr ? reader.error
+                                          : std::string("Unexpected char: ") + reader.error_char;
+    return p;
+}
+
+using R = std::vector<Record>;
+const ParseStatus Ok = ParseStatus::Ok, Syntax = ParseStatus::SyntaxError;
+const std::string nul(1, '\0');
+
+} // namespace
+
+TEST(Reader, TextsAndWhatTheKindsGet) {
+    struct Case {
+        std::string text;
+        ParseStatus status;
+        R records;
+        std::string error;
+    } cases[] = {
+        {"", Ok, {}, ""},
+        {"p cnf 3 2\nc any words\n", Ok, {}, ""},
+        {"1 -3 0\n", Ok, {{"clause", {1, -3}}}, ""},
+        {"xatmost 2 1 2 3 0", Ok, {{"atmost", {2, 1, 2, 3}}}, ""},
+        {"xxor 1 2 3 0", Ok, {{"xor", {1, 2, 3}}}, ""},
+        {"xmatrix 2 1 2 3 1 1 3 0", Ok, {{"matrix", {2, 1, 2, 3, 1, 1, 3}}}, ""},
+        {"2 3 0 -1 0", Ok, {{"clause", {2, 3}}, {"clause", {-1}}}, ""},
+        {"4 5\n6 0", Ok, {{"clause", {4, 5, 6}}}, ""},
+        {"1\t\v\f\r\n2 0\r\n", Ok, {{"clause", {1, 2}}}, ""},
+        {"1 2 0 c note 3 0\n4 0", Ok, {{"clause", {1, 2}}, {"clause", {4}}}, ""},
+        {"1 2 c 3 0", Syntax, {}, "Unexpected char: c"},
+        {"x atmost 1 2 0", Syntax, {}, "Unexpected char: a"},
+        {"xclause1 2 0 3 0", Ok, {{"clause", {3}}}, ""},
+        {"x 2 0 3 0", Ok, {{"clause", {3}}}, ""},
+        {"xatmost\n3 1 2 3 4 0", Ok, {{"atmost", {3, 1, 2, 3, 4}}}, ""},
+        {"xatmost-1 2 0", Ok, {{"atmost", {1, 2}}}, ""},
+        {"xatmost 0 1 2 0", Ok, {{"atmost", {}}, {"clause", {1, 2}}}, ""},
+        {"1 -0 2 0", Ok, {{"clause", {1}}, {"clause", {2}}}, ""},
+        {"007 +5 0", Ok, {{"clause", {7, 5}}}, ""},
+        {"1-2 0", Ok, {{"clause", {1, -2}}}, ""},
+        {"--1 0", Syntax, {}, "Unexpected char: -"},
+        {"+-1 0", Syntax, {}, "Unexpected char: -"},
+        {"- 1 0", Syntax, {}, "Unexpected char:  "},
+        {"3 0 1 2", Syntax, {{"clause", {3}}}, "Unexpected char: " + nul},
+        {"xclause", Syntax, {}, "Unexpected char: " + nul},
+        {"q 1 0", Syntax, {}, "Unexpected char: q"},
+        // The largest number a literal can hold, in both signs.
+        {"1073741824 -1073741824 0", Ok, {{"clause", {1073741824, -1073741824}}}, ""},
+        {"1073741825 0", Syntax, {}, "Number out of range"},
+        {"1 -1073741825 0", Syntax, {}, "Number out of range"},
+        {"99999999999999999999 0", Syntax, {}, "Number out of range"},
+        {"xatmost 2000000000 1 2 0", Syntax, {}, "Number out of range"},
+        {"p cnf 99999999999 1\nc 99999999999\n1 0", Ok, {{"clause", {1}}}, ""},
+        // A zero byte before the end is an ordinary byte, not the end of the text.
+        {"1 0" + nul + "-1 0", Syntax, {{"clause", {1}}}, "Unexpected char: " + nul},
+        {"1 " + nul + " 2 0", Syntax, {}, "Unexpected char: " + nul},
+        {"c a" + nul + "b\n1 0\n", Ok, {{"clause", {1}}}, ""},
+        {"xatmost" + nul + "2 1 0", Ok, {{"atmost", {2, 1}}}, ""},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.text);
+        EXPECT_EQ(p.status, c.status) << testing::PrintToString(c.text);
+        EXPECT_EQ(p.records, c.records) << testing::PrintToString(c.text);
+        EXPECT_EQ(p.error, c.error) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(Reader, ConflictStopsTheParse) {
+    std::vector<Record> log;
+    class Refuser : public Recorder {
+      public:
+        using Recorder::Recorder;
+        bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
+            Recorder::create(S, ints, out);
+            return false;
+        }
+    };
+    Solver S;
+    ProblemReader reader;
+    reader.registerKind(new Recorder("clause", log));
+    reader.registerKind(new Refuser("atmost", log));
+    std::string text = "1 0\nxatmost 1 0\n2 0\nq";
+    EXPECT_EQ(reader.parseBuffer(text.data(), text.size(), S), ParseStatus::Unsatisfiable);
+    EXPECT_FALSE(S.ok);
+    EXPECT_EQ(log, (R{{"clause", {1}}, {"atmost", {1}}}));
+}
+
+TEST(Reader, Registry) {
+    std::vector<Record> first, second;
+    Solver S;
+    ProblemReader reader;
+    Recorder* proto = new Recorder("clause", first);
+    reader.registerKind(proto);
+    reader.registerKind(proto);
+    EXPECT_EQ(reader.prototypes.size(), 1);
+    reader.registerKind(new Recorder("clause", second));
+    EXPECT_EQ(reader.prototypes.size(), 2);
+    std::string text = "1 2 0";
+    EXPECT_EQ(reader.parseBuffer(text.data(), text.size(), S), ParseStatus::Ok);
+    EXPECT_EQ(first, (R{{"clause", {1, 2}}}));
+    EXPECT_EQ(second, R{});
+}
+
+// More than two 64 KiB pieces, so the block grows while it is read and the pieces join.
+TEST(Reader, FileReadInPieces) {
+    std::string text;
+    const int lines = 40000;
+    for (int i = 1; i <= lines; i++) text += std::to_string(i) + " -" + std::to_string(i) + " 0\n";
+    test::TempFile file(text);
+    FILE* f = std::fopen(file.path().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    Solver S;
+    ProblemReader reader;
+    std::vector<Record> log;
+    registerRecorders(reader, log);
+    EXPECT_EQ(reader.parseFile(f, S), ParseStatus::Ok);
+    std::fclose(f);
+    ASSERT_EQ(log.size(), size_t(lines));
+    for (int i = 0; i < lines; i++)
+        if (log[i].numbers != std::vector<int>{i + 1, -(i + 1)}) FAIL() << "line " << i + 1;
+}
