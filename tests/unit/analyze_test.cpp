@@ -108,4 +108,16 @@ TEST(Activity, ClauseRescale) {
     EXPECT_FLOAT_EQ(learnt[0]->activity(), 1.3f);
     EXPECT_FLOAT_EQ(learnt[1]->activity(), 4e-20f);
     EXPECT_DOUBLE_EQ(S.clause_bump, 0.4);
+
+    // A new clause's first bump may start a rescale; the clause joins the learnts only after
+    // it, so it keeps its full activity.
+    S.clause_bump = 2e20;
+    Vec<Lit> ps;
+    ps.push(Lit(2, false));
+    ps.push(x0);
+    S.addLearnt(ps);
+    ASSERT_EQ(S.learnts.size(), 3);
+    EXPECT_FLOAT_EQ(S.learnts[2]->activity(), 2e20f);
+    EXPECT_FLOAT_EQ(learnt[0]->activity(), 1.3e-20f);
+    EXPECT_DOUBLE_EQ(S.clause_bump, 2.0);
 }
