@@ -1,0 +1,81 @@
+// The small problems of the public corpus, both verdicts: the program must agree with the
+// manifest and with cadical, and every model it prints must satisfy the problem.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tools/cnf.h"
+#include "tools/run.h"
+
+using namespace kindsat::test;
+
+struct Problem {
+    std::string path; // relative to the corpus
+    bool satisfiable;
+};
+
+// Small enough that the whole set runs in a few seconds, also in the sanitizer build.
+static std::vector<Problem> smallProblems() {
+    std::ifstream manifest(KINDSAT_CORPUS_DIR "/manifest.tsv");
+    std::vector<Problem> problems;
+    std::string line;
+    std::getline(manifest, line); // the column names
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string path, verdict;
+        int vars, clauses;
+        fields >> path >> vars >> clauses >> verdict;
+        if (vars <= 50 && clauses <= 300 && verdict != "UNKNOWN")
+            problems.push_back({path, verdict == "SAT"});
+    }
+    return problems;
+}
+
+static std::string findInPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path == nullptr ? "" : path);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = dir + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+TEST(Corpus, SmallProblemsAgreeWithCadical) {
+    std::string cadical = findInPath("cadical");
+    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    std::vector<Problem> problems = smallProblems();
+    ASSERT_GT(problems.size(), 100u);
+    int verdicts[2] = {0, 0};
+    for (const Problem& problem : problems) {
+        SCOPED_TRACE(problem.path);
+        std::string file = KINDSAT_CORPUS_DIR "/" + problem.path;
+        // -f: one file announces fewer clauses than it holds.
+        RunResult peer = runProgram({cadical, "-q", "-n", "-f", file});
+        ASSERT_TRUE(peer.exit_code == 10 || peer.exit_code == 20) << peer.err;
+        EXPECT_EQ(peer.exit_code == 10, problem.satisfiable);
+
+        RunResult r = runKindsat({file});
+        EXPECT_EQ(r.err, "");
+        bool satisfiable = r.exit_code == 0 && r.out.find("\nSATISFIABLE\n") != std::string::npos;
+        if (r.exit_code == 20) {
+            EXPECT_EQ(r.out, "Trivial problem\nUNSATISFIABLE\n");
+        } else {
+            EXPECT_EQ(r.exit_code, 0);
+        }
+        EXPECT_EQ(satisfiable, peer.exit_code == 10);
+        std::vector<int> model = printedModel(r.out);
+        if (satisfiable) {
+            EXPECT_TRUE(satisfiesAll(model, readCnf(file)));
+        } else {
+            EXPECT_TRUE(model.empty());
+        }
+        verdicts[satisfiable]++;
+    }
+    EXPECT_GT(verdicts[0], 20);
+    EXPECT_GT(verdicts[1], 20);
+}
