@@ -210,5 +210,7 @@ def check_model(path, model):
         else:
             continue
         if not ok:
-            return "x%s %s 0" % (kind, " ".join(map(str, nums[:12])))
+            head = "" if kind == "clause" else "x" + kind + " "
+            more = " ..." if len(nums) > 12 else ""
+            return "%s%s%s 0" % (head, " ".join(map(str, nums[:12])), more)
     return None

@@ -371,7 +371,7 @@ def suspicious(runs, expected):
     """Why a problem's results are suspicious: verdicts that disagree with
     each other or with the known answer, and models that do not check."""
     issues = []
-    verdicts = {r.label: r.verdict for r in runs if finished(r)}
+    verdicts = {r.label: r.verdict for r in runs if r.verdict and r.status in ("ok", "badmodel")}
     if expected:
         wrong = [l for l, v in verdicts.items() if v != expected]
         if wrong:
