@@ -309,7 +309,7 @@ def families(hard=False):
         sizes += [(60, 300, 1), (60, 300, 2)]
     for n, m, slack in sizes:
         add("cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
-    for n in (20, 25, 30) + ((40,) if hard else ()):
+    for n in (15, 20, 25) + ((30, 40) if hard else ()):
         add("latin", "qwh%d" % n, latin(n, 0.42, True), "SAT")
     for n, h in ((20, 0.45), (25, 0.5), (30, 0.45)):
         add("latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
