@@ -476,6 +476,29 @@ def write_summary_csv(path, summary):
             w.writerow({k: ("%.4f" % v if isinstance(v, float) else ("" if v is None else v)) for k, v in row.items()})
 
 
+def write_markdown(path, summary, title):
+    """The family summary as a Markdown table, for the README."""
+    peers = [p for p in PEERS if any(("time_" + p) in row for row in summary)]
+    has_k = any("time_kindsat" in row for row in summary)
+    head = ["family", "problems"] + ["%s solved" % s for s in (["kindsat"] if has_k else []) + peers]
+    if has_k:
+        head += ["kindsat / %s" % p for p in peers] + ["kindsat-cnf / %s" % p for p in peers]
+    else:
+        head += ["%s time" % p for p in peers]
+    lines = [title, "", "| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for row in summary:
+        cells = [row["family"], str(row["problems"])]
+        cells += [str(row.get("solved_" + s, "")) for s in (["kindsat"] if has_k else []) + peers]
+        if has_k:
+            for k in ("kindsat", "kindsat-cnf"):
+                cells += [fmt_ratio(row.get("gm_%s_%s" % (k, p))) if row.get("n_%s_%s" % (k, p)) else "" for p in peers]
+        else:
+            cells += [fmt_time(row["time_" + p]) for p in peers]
+        lines.append("| " + " | ".join(cells) + " |")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
 def machine():
     cpu = platform.processor()
     try:
@@ -650,7 +673,9 @@ def main():
     csv_path, sum_path, png_path = args.out + ".csv", args.out + "-summary.csv", args.out + ".png"
     write_csv(csv_path, problems, runs_by_problem, labels)
     write_summary_csv(sum_path, summary)
-    print("wrote %s and %s" % (csv_path, sum_path))
+    write_markdown(args.out + "-summary.md", summary, "Machine: %s. Ratios: geometric mean of kindsat's wall time over "
+                   "the peer's, on the problems both finished." % machine())
+    print("wrote %s, %s and %s-summary.md" % (csv_path, sum_path, args.out))
     if not args.no_plot:
         py = plot_python()
         if py is None:
