@@ -282,11 +282,11 @@ def planted(n, m):
 def families(hard=False):
     fams = {}
 
-    def add(family, name, spec, expected=None, native=True):
-        p = Problem(family, name, spec[1], expected, native)
-        p.nvars = spec[0]
-        if len(spec) > 2:
-            p.verdict = spec[2]
+    def add(family, name, made, expected=None, native=True):
+        p = Problem(family, name, made[1], expected, native)
+        p.nvars = made[0]
+        if len(made) > 2:
+            p.verdict = made[2]
         fams.setdefault(family, []).append(p)
 
     for n in (100, 125, 150, 175, 200) + ((250, 300, 350, 400) if hard else ()):
