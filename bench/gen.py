@@ -1,0 +1,388 @@
+"""Seeded problem generators.
+
+Every problem is built by one function that calls Writer methods; running it
+with a NativeWriter gives the kind-line variant, with a CnfWriter the plain
+CNF one. Each problem's random generator is seeded from its family, name and
+the base seed, so a file never depends on which other problems were made.
+
+    python3 bench/gen.py [--families a,b] [--seed N] [--out DIR]
+"""
+
+import argparse
+import hashlib
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import formula  # noqa: E402
+from formula import CnfWriter, NativeWriter, one_hot_rows  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_OUT = os.path.join(HERE, "results", "tmp", "problems")
+
+
+class Problem:
+    """One generated problem. expected is 'SAT', 'UNSAT' or None (unknown
+    until a peer has solved it). native is False when the problem uses no
+    kind lines, so the CNF file is the only variant."""
+
+    def __init__(self, family, name, build, expected=None, native=True):
+        self.family = family
+        self.name = name
+        self.build = build
+        self.expected = expected
+        self.native = native
+        self.paths = {}
+
+    @property
+    def key(self):
+        return self.family + "/" + self.name
+
+
+# --- families ---------------------------------------------------------------
+
+
+def random3(n, seed):
+    def build(w, rng):
+        w.comment("uniform random 3-SAT, %d variables, ratio 4.26" % n)
+        for _ in range(round(4.26 * n)):
+            vs = rng.sample(range(1, n + 1), 3)
+            w.clause([v if rng.random() < 0.5 else -v for v in vs])
+
+    return n, build
+
+
+def hole(n):
+    # n+1 pigeons, n holes; p(i, h) true when pigeon i sits in hole h.
+    def p(i, h):
+        return i * n + h + 1
+
+    def build(w, rng):
+        w.comment("pigeon hole: %d pigeons, %d holes" % (n + 1, n))
+        for i in range(n + 1):
+            w.clause([p(i, h) for h in range(n)])
+        for h in range(n):
+            w.atmost(1, [p(i, h) for i in range(n + 1)])
+
+    return (n + 1) * n, build
+
+
+def xorchain(n, equal):
+    # Two running-parity chains over the same n inputs, in two orders; the
+    # last links of both are said to be equal (sat) or different (unsat).
+    # Inputs 1..n, chain t n+1..2n-1, chain u 2n..3n-2.
+    def build(w, rng):
+        w.comment("xor chains over %d inputs, ends %s" % (n, "equal" if equal else "differ"))
+        order = list(range(1, n + 1))
+        rng.shuffle(order)
+        for base, inputs in ((n, list(range(1, n + 1))), (2 * n - 1, order)):
+            prev = inputs[0]
+            for i, a in enumerate(inputs[1:], start=1):
+                t = base + i
+                w.xor([prev, a, t])  # t = prev ^ a
+                prev = t
+        t_end, u_end = 2 * n - 1, 3 * n - 2
+        w.xor([t_end, u_end] if equal else [t_end, -u_end])
+
+    return 3 * n - 2, build
+
+
+def parity(n, m, k):
+    # Random k-XORSAT: m equations over k distinct variables each, random
+    # right-hand side. Returns the verdict too, from Gaussian elimination.
+    def equations(rng):
+        eqs = []
+        for _ in range(m):
+            eqs.append((rng.sample(range(1, n + 1), k), rng.random() < 0.5))
+        return eqs
+
+    def build(w, rng):
+        w.comment("random %d-xor system: %d equations, %d variables" % (k, m, n))
+        for vs, odd in equations(rng):
+            w.xor([-vs[0]] + vs[1:] if odd else vs)
+
+    def verdict(rng):
+        return "SAT" if gf2_solvable(equations(rng)) else "UNSAT"
+
+    return n, build, verdict
+
+
+def gf2_solvable(eqs):
+    # Rows as bit masks with the right-hand side in bit 0.
+    pivots = {}
+    for vs, odd in eqs:
+        row = int(odd)
+        for v in vs:
+            row ^= 1 << v
+        while row >> 1:
+            top = row.bit_length() - 1
+            if top not in pivots:
+                pivots[top] = row
+                break
+            row ^= pivots[top]
+        else:
+            if row:
+                return False
+    return True
+
+
+def queens(n):
+    def q(r, c):
+        return r * n + c + 1
+
+    def build(w, rng):
+        w.comment("%d queens" % n)
+        for r in range(n):
+            w.clause([q(r, c) for c in range(n)])
+            w.atmost(1, [q(r, c) for c in range(n)])
+        for c in range(n):
+            w.atmost(1, [q(r, c) for r in range(n)])
+        for d in range(-(n - 2), n - 1):
+            diag = [q(r, r - d) for r in range(n) if 0 <= r - d < n]
+            w.atmost(1, diag)
+        for s in range(1, 2 * n - 2):
+            anti = [q(r, s - r) for r in range(n) if 0 <= s - r < n]
+            w.atmost(1, anti)
+
+    return n * n, build
+
+
+def cover(n, m, d, slack):
+    # Set cover under a budget: n sets, m elements, each element in d random
+    # sets (a clause); at most K sets may be chosen, K = greedy cover size
+    # minus slack, so the instance sits near the optimum.
+    def elements(rng):
+        return [rng.sample(range(1, n + 1), d) for _ in range(m)]
+
+    def budget(elems):
+        uncovered = [set(e) for e in elems]
+        chosen = 0
+        while uncovered:
+            count = {}
+            for e in uncovered:
+                for s in e:
+                    count[s] = count.get(s, 0) + 1
+            best = max(sorted(count), key=lambda s: count[s])
+            uncovered = [e for e in uncovered if best not in e]
+            chosen += 1
+        return max(1, chosen - slack)
+
+    def build(w, rng):
+        elems = elements(rng)
+        k = budget(elems)
+        w.comment("set cover: %d sets, %d elements, budget %d" % (n, m, k))
+        for e in elems:
+            w.clause(e)
+        w.atmost(k, range(1, n + 1))
+
+    return n, build
+
+
+def latin_square(n, rng):
+    # A random Latin square: a cyclic one with rows, columns and symbols
+    # shuffled (not uniform, but varied enough for benchmarks).
+    rows, cols, syms = list(range(n)), list(range(n)), list(range(n))
+    rng.shuffle(rows)
+    rng.shuffle(cols)
+    rng.shuffle(syms)
+    return [[syms[(rows[r] + cols[c]) % n] for c in range(n)] for r in range(n)]
+
+
+def latin(n, holes, planted):
+    # Latin-square completion. planted: cells kept from a full square
+    # (always completable); otherwise cells filled at random with values
+    # their row and column still allow, which may leave no completion.
+    def x(r, c, v):
+        return (r * n + c) * n + v + 1
+
+    def givens(rng):
+        total = round((1 - holes) * n * n)
+        cells = [(r, c) for r in range(n) for c in range(n)]
+        rng.shuffle(cells)
+        if planted:
+            sq = latin_square(n, rng)
+            return [(r, c, sq[r][c]) for r, c in cells[:total]]
+        out, in_row, in_col = [], set(), set()
+        for r, c in cells:
+            if len(out) == total:
+                break
+            free = [v for v in range(n) if (r, v) not in in_row and (c, v) not in in_col]
+            if free:
+                v = rng.choice(free)
+                out.append((r, c, v))
+                in_row.add((r, v))
+                in_col.add((c, v))
+        return out
+
+    def build(w, rng):
+        w.comment("latin square %d, %d%% holes, %s" % (n, round(holes * 100), "planted" if planted else "random fill"))
+        onehot = one_hot_rows(n)
+        for r in range(n):
+            for c in range(n):
+                w.matrix([x(r, c, v) for v in range(n)], onehot)
+        for v in range(n):
+            for r in range(n):
+                w.matrix([x(r, c, v) for c in range(n)], onehot)
+            for c in range(n):
+                w.matrix([x(r, c, v) for r in range(n)], onehot)
+        for r, c, v in givens(rng):
+            w.clause([x(r, c, v)])
+
+    return n * n * n, build
+
+
+def chain(n):
+    # x1 and x1 -> x2 -> ... -> xn, over shuffled variable numbers:
+    # propagation alone solves it.
+    def build(w, rng):
+        w.comment("implication chain of %d variables" % n)
+        perm = list(range(1, n + 1))
+        rng.shuffle(perm)
+        w.clause([perm[0]])
+        for a, b in zip(perm, perm[1:]):
+            w.clause([-a, b])
+
+    return n, build
+
+
+def planted(n, m):
+    # Clauses satisfied by a hidden assignment, each of which is unit once
+    # the variables before its last one (in a hidden order) have their hidden
+    # values; one unit starts the cascade. Propagation alone solves it. One
+    # forcing clause per variable, the rest random over the same rule.
+    def build(w, rng):
+        w.comment("planted 3-SAT solved by propagation: %d variables, %d clauses" % (n, m))
+        order = list(range(1, n + 1))
+        rng.shuffle(order)
+        lit = [0] + [v if rng.random() < 0.5 else -v for v in order]  # lit[i] true
+
+        def forcing(i):
+            if i == 2:
+                return [-lit[1], lit[2]]
+            a, b = rng.sample(range(1, i), 2)
+            return [-lit[a], -lit[b], lit[i]]
+
+        clauses = [[lit[1]]] + [forcing(i) for i in range(2, n + 1)]
+        clauses += [forcing(rng.randrange(3, n + 1)) for _ in range(m - len(clauses))]
+        rng.shuffle(clauses)
+        for c in clauses:
+            rng.shuffle(c)
+            w.clause(c)
+
+    return n, build
+
+
+# --- the default set ----------------------------------------------------------
+# Sizes are picked so that the peers take at most a few seconds on each
+# problem (measured with cadical and picosat); hard=True adds the larger sizes
+# that peers need tens of seconds or more for.
+
+
+def families(hard=False):
+    fams = {}
+
+    def add(family, name, made, expected=None, native=True):
+        p = Problem(family, name, made[1], expected, native)
+        p.nvars = made[0]
+        if len(made) > 2:
+            p.verdict = made[2]
+        fams.setdefault(family, []).append(p)
+
+    for n in (100, 125, 150, 175, 200) + ((250, 300, 350, 400) if hard else ()):
+        for s in (1, 2):
+            add("random3", "n%d-s%d" % (n, s), random3(n, s), native=False)
+    for n in range(6, 10 if hard else 9):
+        add("hole", "hole%d" % n, hole(n), "UNSAT")
+    for n in (16, 20, 24) + ((28, 32) if hard else ()):
+        for equal in (True, False):
+            add("xorchain", "n%d-%s" % (n, "eq" if equal else "ne"), xorchain(n, equal), "SAT" if equal else "UNSAT")
+    sizes = [(3, 200, 0.9), (3, 300, 0.9), (3, 300, 0.95), (3, 400, 0.95), (5, 50, 0.95), (5, 60, 1.0), (5, 70, 0.95)]
+    if hard:
+        sizes += [(5, 80, 0.95), (5, 80, 1.0)]
+    for k, n, r in sizes:
+        add("parity", "k%d-n%d-r%d" % (k, n, round(r * 100)), parity(n, round(r * n), k))
+    for n in (8, 16, 32, 48) + ((64,) if hard else ()):
+        add("queens", "q%d" % n, queens(n), "SAT")
+    sizes = [(30, 150, 1), (30, 150, 3), (40, 200, 1), (40, 200, 2), (50, 250, 1), (50, 250, 3)]
+    if hard:
+        sizes += [(60, 300, 1), (60, 300, 2)]
+    for n, m, slack in sizes:
+        add("cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
+    for n in (15, 20, 25) + ((30, 40) if hard else ()):
+        add("latin", "qwh%d" % n, latin(n, 0.42, True), "SAT")
+    for n, h in ((20, 0.45), (25, 0.5), (30, 0.45)):
+        add("latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
+    add("large", "chain1m", chain(1000000), "SAT", native=False)
+    add("large", "planted1m", planted(300000, 1000000), "SAT", native=False)
+    return fams
+
+
+def sources_hash():
+    h = hashlib.sha1()
+    for name in ("gen.py", "formula.py"):
+        with open(os.path.join(HERE, name), "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()
+
+
+def generate(problems, out=DEFAULT_OUT, seed=1, log=None):
+    """Writes the files of the given problems (kept when already there from
+    the same generator sources and seed) and fills each problem's paths."""
+    stamp = "%s seed=%d\n" % (sources_hash(), seed)
+    stamp_path = os.path.join(out, ".stamp")
+    os.makedirs(out, exist_ok=True)
+    old = open(stamp_path).read() if os.path.exists(stamp_path) else None
+    if old != stamp:
+        for root, _, files in os.walk(out):
+            for f in files:
+                if f.endswith(".cnf"):
+                    os.remove(os.path.join(root, f))
+        with open(stamp_path, "w") as f:
+            f.write(stamp)
+    for p in problems:
+        os.makedirs(os.path.join(out, p.family), exist_ok=True)
+        variants = [("native", NativeWriter)] if p.native else []
+        variants.append(("cnf", CnfWriter))
+        for variant, cls in variants:
+            suffix = ".kinds.cnf" if variant == "native" else ".cnf"
+            path = os.path.join(out, p.family, p.name + suffix)
+            p.paths[variant] = path
+            if os.path.exists(path):
+                continue
+            if log:
+                log("generating %s (%s)" % (p.key, variant))
+            w = cls(p.nvars)
+            p.build(w, rng_for(p, seed))
+            tmp = path + ".part"
+            w.save(tmp)
+            os.replace(tmp, path)
+        if p.expected is None and hasattr(p, "verdict"):
+            p.expected = p.verdict(rng_for(p, seed))
+    return problems
+
+
+def rng_for(p, seed):
+    return random.Random("%s/%d" % (p.key, seed))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    fams = families(hard="--hard" in sys.argv)
+    ap.add_argument("--hard", action="store_true", help="add the larger sizes")
+    ap.add_argument("--families", default=",".join(fams), help="comma list (default: all)")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--out", default=DEFAULT_OUT)
+    args = ap.parse_args()
+    chosen = []
+    for name in args.families.split(","):
+        if name not in fams:
+            sys.exit("unknown family %r; known: %s" % (name, ", ".join(fams)))
+        chosen += fams[name]
+    generate(chosen, args.out, args.seed, log=lambda s: print(s, flush=True))
+    for p in chosen:
+        print("%-28s %-6s %s" % (p.key, p.expected or "?", " ".join(p.paths.values())))
+
+
+if __name__ == "__main__":
+    main()

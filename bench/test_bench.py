@@ -1,0 +1,376 @@
+"""Tests of the benchmark tooling: python3 -m unittest discover -s bench
+
+The encodings are checked against the model checker by exhaustive search,
+the generators by solving small instances, and the runner end to end with a
+stand-in for kindsat (a small script below), so none of this needs the real
+binary or the peers.
+"""
+
+import itertools
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import formula  # noqa: E402
+import gen  # noqa: E402
+import run  # noqa: E402
+from formula import CnfWriter, NativeWriter  # noqa: E402
+
+
+def solve(clauses):
+    """A tiny DPLL: a model as {var: bool} or None."""
+
+    def go(clauses, assign):
+        while True:
+            unit = None
+            rest = []
+            for c in clauses:
+                if any(assign.get(abs(l)) == (l > 0) for l in c):
+                    continue
+                free = [l for l in c if abs(l) not in assign]
+                if not free:
+                    return None
+                if len(free) == 1:
+                    unit = free[0]
+                rest.append(free)
+            if unit is None:
+                break
+            assign = {**assign, abs(unit): unit > 0}
+            clauses = rest
+        if not rest:
+            return assign
+        v = abs(rest[0][0])
+        for b in (True, False):
+            m = go(rest, {**assign, v: b})
+            if m is not None:
+                return m
+        return None
+
+    return go([list(c) for c in clauses], {})
+
+
+def slurp(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def write(tmp, name, w):
+    path = os.path.join(tmp, name)
+    w.save(path)
+    return path
+
+
+def clauses_of(path):
+    out = []
+    for kind, nums in formula.read_problem(path):
+        assert kind == "clause", kind
+        out.append(nums)
+    return out
+
+
+class CheckerTest(unittest.TestCase):
+    CASES = [
+        # text, model of x1.., holds
+        ("xatmost 1 1 2 3 0", [1, -1, -1], True),
+        ("xatmost 1 1 2 3 0", [1, 1, -1], False),
+        ("xatmost 2 -1 2 3 0", [-1, 1, -1], True),
+        ("xatmost 2 -1 2 3 0", [-1, 1, 1], False),
+        ("xxor 1 2 0", [1, 1], True),
+        ("xxor 1 2 0", [1, -1], False),
+        ("xxor 1 -2 0", [1, -1], True),
+        ("xxor 1 1 0", [1], False),  # a literal given twice counts once
+        ("xxor 1 -1 2 0", [-1, 1], True),  # x1, ~x1 give one true: x2 must be true
+        ("xxor 1 -1 2 0", [-1, -1], False),
+        ("xmatrix 2 1 2 3 1 1 3 0", [1, -1], True),
+        ("xmatrix 2 1 2 3 1 1 3 0", [1, 1], False),
+        ("xmatrix 2 1 2 3 1 1 3 0", [-1, -1], False),
+        ("xmatrix 1 -1 3 0", [-1], True),  # entries give the column literal's value
+        ("xmatrix 2 1 2 2 2 0", [-1, 1], True),
+        ("xmatrix 2 1 2 0", [1, 1], False),  # no rows: nothing fits
+        ("c comment\np cnf 2 1\n1 -2 0", [-1, -1], True),
+        ("1\n-2\n0", [-1, 1], False),  # a clause may span lines
+        ("1 0 2 0", [1, -1], False),  # two on one line
+    ]
+
+    def test_cases(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "p.cnf")
+            for text, model, holds in self.CASES:
+                with open(path, "w") as f:
+                    f.write(text + "\n")
+                with self.subTest(text=text, model=model):
+                    self.assertEqual(formula.check_model(path, model) is None, holds)
+
+    def test_missing_terminator_is_an_error(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "p.cnf")
+            with open(path, "w") as f:
+                f.write("1 2 0\n3 4\n")
+            with self.assertRaises(ValueError):
+                list(formula.read_problem(path))
+
+
+class EncodingTest(unittest.TestCase):
+    """For every assignment of the problem variables, the kind line holds
+    exactly when its CNF encoding has a model extending the assignment."""
+
+    CASES = [
+        ("atmost", (1, [1, 2, 3])),
+        ("atmost", (1, [1, -2, 3, 4, -5, 6, 7, 8, 9, 10, 11])),  # past the pairwise limit
+        ("atmost", (2, [1, 2, -3, 4, 5])),
+        ("atmost", (3, [-1, 2, 3, -4, 5, 6])),
+        ("atmost", (4, [1, 2, 3, 4])),  # bound no lower than the length: always true
+        ("xor", ([1],)),
+        ("xor", ([1, -2],)),
+        ("xor", ([1, 2, 3],)),
+        ("xor", ([-1, 2, 3, 4],)),
+        ("xor", ([1, 2, -3, 4, 5, 6, -7],)),
+        ("matrix", ([1, 2, 3, 4], formula.one_hot_rows(4))),
+        ("matrix", ([1, -2, 3], [[3, 2, 1], [1, 3, 3], [2, 2, 3]])),
+        ("matrix", ([-1, 2], [[3, 1]])),
+    ]
+
+    def test_cases(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for kind, args in self.CASES:
+                n = max(abs(l) for l in (args[1] if kind == "atmost" else args[0]))
+                nat, cnf = NativeWriter(n), CnfWriter(n)
+                getattr(nat, kind)(*args)
+                getattr(cnf, kind)(*args)
+                npath, cpath = write(tmp, "n.cnf", nat), write(tmp, "c.cnf", cnf)
+                clauses = clauses_of(cpath)
+                with self.subTest(kind=kind, args=args):
+                    for bits in itertools.product((1, -1), repeat=n):
+                        holds = formula.check_model(npath, list(bits)) is None
+                        units = [[b * (i + 1)] for i, b in enumerate(bits)]
+                        self.assertEqual(solve(clauses + units) is not None, holds, bits)
+
+
+class GeneratorTest(unittest.TestCase):
+    # Small members of each family, with the verdict they must have.
+    SMALL = [
+        ("hole", gen.hole(3), "UNSAT"),
+        ("xorchain-eq", gen.xorchain(5, True), "SAT"),
+        ("xorchain-ne", gen.xorchain(5, False), "UNSAT"),
+        ("queens", gen.queens(5), "SAT"),
+        ("queens3", gen.queens(3), "UNSAT"),
+        ("latin-planted", gen.latin(4, 0.5, True), "SAT"),
+        ("latin-random", gen.latin(4, 0.5, False), None),
+        ("cover", gen.cover(8, 12, 3, 1), None),
+        ("random3", gen.random3(12, 1), None),
+        ("chain", gen.chain(50), "SAT"),
+        ("planted", gen.planted(60, 200), "SAT"),
+    ]
+
+    def test_variants_agree_with_verdict(self):
+        # The CNF variant gets the expected verdict, and its model, cut to
+        # the problem's variables, satisfies the kind-line variant.
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, (nvars, build), verdict in self.SMALL:
+                nat, cnf = NativeWriter(nvars), CnfWriter(nvars)
+                build(nat, random.Random(name))
+                build(cnf, random.Random(name))
+                npath, cpath = write(tmp, "n.cnf", nat), write(tmp, "c.cnf", cnf)
+                model = solve(clauses_of(cpath))
+                with self.subTest(name=name):
+                    if verdict:
+                        self.assertEqual("SAT" if model else "UNSAT", verdict)
+                    if model:
+                        bits = [1 if model.get(v, False) else -1 for v in range(1, nvars + 1)]
+                        self.assertIsNone(formula.check_model(npath, bits))
+
+    def test_parity_verdict_matches_search(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            seen = set()
+            for seed in range(12):
+                nvars, build, verdict = gen.parity(10, 10, 3)
+                w = CnfWriter(nvars)
+                build(w, random.Random(seed))
+                expected = verdict(random.Random(seed))
+                seen.add(expected)
+                got = "SAT" if solve(clauses_of(write(tmp, "c.cnf", w))) else "UNSAT"
+                self.assertEqual(got, expected, seed)
+            self.assertEqual(seen, {"SAT", "UNSAT"})
+
+    def test_planted_needs_propagation_only(self):
+        nvars, build = gen.planted(300, 1000)
+        w = CnfWriter(nvars)
+        build(w, random.Random(3))
+        with tempfile.TemporaryDirectory() as tmp:
+            clauses = clauses_of(write(tmp, "c.cnf", w))
+        self.assertEqual(len(clauses), 1000)
+        assign = {}
+        changed = True
+        while changed:
+            changed = False
+            for c in clauses:
+                if any(assign.get(abs(l)) == (l > 0) for l in c):
+                    continue
+                free = [l for l in c if abs(l) not in assign]
+                self.assertTrue(free, "conflict under propagation")
+                if len(free) == 1:
+                    assign[abs(free[0])] = free[0] > 0
+                    changed = True
+        self.assertEqual(len(assign), nvars)
+
+    def test_files_are_deterministic_per_seed(self):
+        probs = lambda: [p for p in gen.families()["latin"][:1] + gen.families()["cover"][:1]]
+        with tempfile.TemporaryDirectory() as tmp:
+            a = gen.generate(probs(), os.path.join(tmp, "a"), seed=1)
+            b = gen.generate(probs(), os.path.join(tmp, "b"), seed=1)
+            c = gen.generate(probs(), os.path.join(tmp, "c"), seed=2)
+            for pa, pb, pc in zip(a, b, c):
+                for v in pa.paths:
+                    data = slurp(pa.paths[v])
+                    self.assertEqual(data, slurp(pb.paths[v]))
+                    self.assertNotEqual(data, slurp(pc.paths[v]))
+
+
+class MeasureTest(unittest.TestCase):
+    def test_timeout_kills_the_solver_too(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            pidfile = os.path.join(tmp, "pid")
+            start = time.time()
+            code, wall, kb = run.measure(["sh", "-c", "echo $$ > %s; exec sleep 30" % pidfile], 0.5, os.path.join(tmp, "out"))
+            self.assertIsNone(code)
+            self.assertLess(time.time() - start, 5)
+            pid = int(slurp(pidfile))
+            time.sleep(0.1)
+            # Gone, or a zombie waiting for whoever inherited it.
+            try:
+                state = slurp("/proc/%d/stat" % pid, "r").rsplit(")", 1)[1].split()[0]
+            except FileNotFoundError:
+                state = "gone"
+            self.assertIn(state, ("gone", "Z"))
+
+    def test_memory_is_the_solvers_own(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "out")
+            _, _, small = run.measure(["true"], 10, out)
+            code, _, big = run.measure([sys.executable, "-c", "b = bytearray(300 << 20); b[::4096] = b'x' * len(b[::4096])"], 10, out)
+            self.assertEqual(code, 0)
+            self.assertLess(small, 20 * 1024)  # not this interpreter's size
+            self.assertGreater(big, 300 * 1024)
+
+
+# A stand-in for kindsat with its report layout: solves by the DPLL above
+# (kind lines are not needed by the fixtures), and can be told to change a
+# counter or to lie about the verdict.
+FAKE = textwrap.dedent(
+    """\
+    import os, sys
+    sys.path.insert(0, %r)
+    import formula
+    from test_bench import solve
+    clauses = [nums for kind, nums in formula.read_problem(sys.argv[1])]
+    if any(not c for c in clauses):
+        print("Trivial problem"); print("UNSATISFIABLE"); sys.exit(20)
+    n = max([abs(l) for c in clauses for l in c] + [0])
+    m = solve(clauses)
+    if os.environ.get("FAKE_LIE"):
+        m = None if m else {}
+    print("starts                : 1")
+    print("conflicts             : %%s   (0 /sec)" %% os.environ.get("FAKE_CONFLICTS", "7"))
+    for name in ("decisions", "propagations", "inspects"):
+        print("%%-22s: 3   (inf /sec)" %% name)
+    print("CPU time              : 0.001 s")
+    print("MODEL:")
+    print("".join("%%d, " %% (1 if m.get(v, False) else -1) for v in range(1, n + 1)) if m else "")
+    print("SATISFIABLE" if m is not None else "UNSATISFIABLE")
+    print()
+    """
+) % HERE
+
+
+class RunnerTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        d = self.tmp.name
+        self.fake = os.path.join(d, "kindsat")
+        with open(self.fake, "w") as f:
+            f.write("#!%s\n%s" % (sys.executable, FAKE))
+        os.chmod(self.fake, 0o755)
+        corpus = os.path.join(d, "corpus")
+        os.makedirs(os.path.join(corpus, "tiny"))
+        files = {"tiny/sat.cnf": ("p cnf 3 2\n1 -2 0\n2 3 0\n", "SAT"),
+                 "tiny/unsat.cnf": ("p cnf 1 2\n1 0\n-1 0\n", "UNSAT"),
+                 "tiny/empty-clause.cnf": ("p cnf 1 1\n0\n", "UNSAT")}
+        with open(os.path.join(corpus, "manifest.tsv"), "w") as m:
+            m.write("path\tvariables\tclauses\tverdict\n")
+            for path, (text, verdict) in files.items():
+                with open(os.path.join(corpus, path), "w") as f:
+                    f.write(text)
+                m.write("%s\t0\t0\t%s\n" % (path, verdict))
+        self.base = [sys.executable, os.path.join(HERE, "run.py"), "--families", "none", "--corpus", "tiny",
+                     "--corpus-dir", corpus, "--kindsat", self.fake, "--no-plot", "--out", os.path.join(d, "res")]
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def runner(self, *extra, **env):
+        p = subprocess.run(self.base + list(extra), capture_output=True, text=True, env=dict(os.environ, **env))
+        return p.returncode, p.stdout + p.stderr
+
+    def test_record_then_check(self):
+        rec = os.path.join(self.tmp.name, "rec.json")
+        code, out = self.runner("--record", rec)
+        self.assertEqual(code, 0, out)
+        self.assertIn("recorded 3 of 3", out)
+        code, out = self.runner("--check", rec)
+        self.assertEqual(code, 0, out)
+        self.assertIn("check: 3 identical, 0 different", out)
+        code, out = self.runner("--check", rec, FAKE_CONFLICTS="8")
+        self.assertEqual(code, 1, out)
+        self.assertIn("CHECK FAILED", out)
+        self.assertIn("conflicts 7 -> 8", out)
+
+    def test_wrong_verdict_is_loud(self):
+        code, out = self.runner("--solvers", "kindsat", FAKE_LIE="1")
+        self.assertEqual(code, 1, out)
+        self.assertIn("expected SAT, got kindsat=UNSAT", out)
+        self.assertIn("expected UNSAT, got kindsat=SAT", out)
+        self.assertIn("kindsat model violates 1 0", out)
+
+    def test_csv_has_every_run(self):
+        code, out = self.runner("--solvers", "kindsat")
+        self.assertEqual(code, 0, out)
+        with open(os.path.join(self.tmp.name, "res.csv")) as f:
+            rows = list(run.csv.DictReader(f))
+        self.assertEqual(sorted((r["problem"], r["verdict"]) for r in rows),
+                         [("empty-clause.cnf", "UNSAT"), ("sat.cnf", "SAT"), ("unsat.cnf", "UNSAT")])
+
+
+class ParseKindsatTest(unittest.TestCase):
+    def parse(self, text, code=0, err=""):
+        p = gen.Problem("f", "p", None)
+        p.paths["cnf"] = "x"
+        r = run.Run(p, "kindsat", "cnf")
+        r.exit = code
+        r.status = "ok"
+        run.parse_kindsat(r, text, err)
+        return r
+
+    def test_outputs(self):
+        sat = self.parse("starts                : 1\nconflicts             : 0   (0 /sec)\n"
+                         "decisions             : 1   (inf /sec)\npropagations          : 2   (inf /sec)\n"
+                         "inspects              : 1   (inf /sec)\nCPU time              : 0.001 s\n"
+                         "MODEL:\n-1, 1, \nSATISFIABLE\n\n")
+        self.assertEqual((sat.verdict, sat.model, sat.status), ("SAT", "-1, 1, ", "ok"))
+        self.assertEqual(sat.stats, {"starts": 1, "conflicts": 0, "decisions": 1, "propagations": 2, "inspects": 1})
+        trivial = self.parse("Trivial problem\nUNSATISFIABLE\n", 20)
+        self.assertEqual((trivial.verdict, trivial.trivial), ("UNSAT", True))
+        bad = self.parse("", 1, "PARSE ERROR! Unexpected char: q\n")
+        self.assertEqual((bad.status, bad.note), ("error", "PARSE ERROR! Unexpected char: q"))
+        cut = self.parse("starts                : 1\nMODEL:\n")
+        self.assertEqual(cut.status, "error")
+
+
+if __name__ == "__main__":
+    unittest.main()
