@@ -19,13 +19,13 @@ bool Solver::solve() {
 }
 
 bool Solver::solve(Vec<Lit>& assumptions) {
+    stopped = false;
     simplifyAtRoot();
     if (!ok) return false;
     SearchSettings params{0.95, 0.999, 0.02};
     double max_conflicts = 100.0;
     double max_learnts = double(constraintCount() / 3);
     TruthValue status = l_Undef;
-    stopped = false;
 
     for (int i = 0; i < assumptions.size(); i++)
         if (!assume(assumptions[i]) || propagate() != nullptr) {
