@@ -20,6 +20,7 @@ bool Solver::solve() {
 
 bool Solver::solve(Vec<Lit>& assumptions) {
     stopped = false;
+    failed_assumptions.clear();
     simplifyAtRoot();
     if (!ok) return false;
     SearchSettings params{0.95, 0.999, 0.02};
@@ -27,12 +28,15 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     double max_learnts = double(constraintCount() / 3);
     TruthValue status = l_Undef;
 
-    for (int i = 0; i < assumptions.size(); i++)
-        if (!assume(assumptions[i]) || propagate() != nullptr) {
+    for (int i = 0; i < assumptions.size(); i++) {
+        Constraint* confl = nullptr;
+        if (!assume(assumptions[i]) || (confl = propagate()) != nullptr) {
+            analyzeFinal(confl, assumptions[i]);
             propQ.clear();
             backtrackTo(0);
             return false;
         }
+    }
     root_level = decisionLevel();
 
     while (status == l_Undef && !stopped) {
@@ -67,8 +71,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
             conflict_count++;
             if (decisionLevel() == root_level) {
                 // Some kinds report a conflict without a failed bind; at level 0 the problem
-                // is unsatisfiable for good, whatever is still unpropagated.
+                // is unsatisfiable for good, whatever is still unpropagated. Above it the
+                // assumptions the conflict rests on are read off the trail before it goes.
                 if (root_level == 0) ok = false;
+                else analyzeFinal(confl, lit_Undef);
                 return l_False;
             }
             // Before learning: the root level is fully propagated, so nothing is lost.

@@ -79,6 +79,9 @@ class Solver {
     bool (*terminate)(void* state) = nullptr;
     void* terminate_state = nullptr;
     bool stopped = false;
+    // After solve has found no model under its assumptions: the assumptions the proof used
+    // (empty when the problem has no model whatever is assumed).
+    Vec<Lit> failed_assumptions;
 
     Solver();
     ~Solver();
@@ -107,6 +110,7 @@ class Solver {
 
     // analyze.cpp
     void analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
+    void analyzeFinal(Constraint* confl, Lit p);
     void addLearnt(Vec<Lit>& clause);
     void bumpVarActivity(Lit p);
     void decayVarActivity();
