@@ -79,6 +79,9 @@ class Solver {
     bool (*terminate)(void* state) = nullptr;
     void* terminate_state = nullptr;
     bool stopped = false;
+    // Told about every learnt clause before it is recorded; unset by default.
+    void (*learn)(void* state, const Vec<Lit>& clause) = nullptr;
+    void* learn_state = nullptr;
     // After solve has found no model under its assumptions: the assumptions the proof used
     // (empty when the problem has no model whatever is assumed).
     Vec<Lit> failed_assumptions;
