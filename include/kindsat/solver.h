@@ -1,0 +1,86 @@
+// kindsat as a library: add clauses, atmost, xor and matrix constraints, solve (again and
+// again, under assumptions), and read the model. Every list of numbers is that of one problem
+// file line without its final 0: the number v names variable v, -v its negation, |v| <= 2^30.
+// Nothing here prints or ends the process; bad input is refused with an Error.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kindsat {
+
+enum class Verdict {
+    Unknown,       // not solved since the last change, or stopped by the terminate callback
+    Satisfiable,   // a model was found: see value
+    Unsatisfiable, // no model under the assumptions: see failed
+};
+
+enum class Value { Unknown, True, False };
+
+enum class ErrorCode {
+    None,
+    Zero,       // a 0 among the numbers (in a problem file it would end the line)
+    OutOfRange, // a number of magnitude above 2^30
+    Malformed,  // the numbers do not form a line of the kind (the message says why)
+};
+
+// A refused input changes nothing. True when there is an error.
+struct Error {
+    ErrorCode code = ErrorCode::None;
+    const char* message = "";
+    explicit operator bool() const { return code != ErrorCode::None; }
+};
+
+// The counters of the program's report, summed over every solve.
+struct Statistics {
+    int64_t starts = 0;
+    int64_t conflicts = 0;
+    int64_t decisions = 0;
+    int64_t propagations = 0;
+    int64_t inspects = 0;
+};
+
+class Engine {
+  public:
+    Engine();
+    ~Engine();
+    Engine(Engine&&) noexcept;
+    Engine& operator=(Engine&&) noexcept;
+
+    // addAtMost({2, 1, -3, 4}) is the line "xatmost 2 1 -3 4 0": at most 2 of 1, -3, 4 are
+    // true. addXor holds when an even number of its literals are true (negate one literal for
+    // odd parity). addMatrix takes the column count, the column literals, then the rows
+    // (1 false, 2 any, 3 true per entry). Constraints stay for every later solve.
+    Error addClause(const std::vector<int>& lits);
+    Error addAtMost(const std::vector<int>& numbers);
+    Error addXor(const std::vector<int>& lits);
+    Error addMatrix(const std::vector<int>& numbers);
+
+    // Holds for the next solve only.
+    Error assume(int lit);
+
+    // Learnt clauses and activities carry over from one solve to the next.
+    Verdict solve();
+    Verdict verdict() const;
+    // The value of a literal in the model; Unknown unless the verdict is Satisfiable, and for
+    // variables that no constraint or assumption has named.
+    Value value(int lit) const;
+    // After Unsatisfiable: whether the assumption lit is among those the proof used. Those
+    // assumptions alone already have no model with the constraints; none means the
+    // constraints have no model at all.
+    bool failed(int lit) const;
+    Statistics statistics() const;
+
+    // Asked after every conflict; true stops the solve with Unknown. An empty function unsets.
+    void setTerminate(std::function<bool()> stop);
+    // Told every learnt clause of at most max_length literals. An empty function unsets.
+    void setLearn(int max_length, std::function<void(const std::vector<int>& clause)> learn);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+} // namespace kindsat

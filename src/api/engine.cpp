@@ -1,0 +1,163 @@
+// The library facade over the engine. Every add hands its numbers to the create of the kind's
+// prototype, as the reader does for a problem file line, so a line means the same either way.
+#include <algorithm>
+
+#include "constraints/atmost.h"
+#include "constraints/clause.h"
+#include "constraints/matrix.h"
+#include "constraints/xor.h"
+#include "frontend/reader.h"
+#include "kindsat/solver.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+struct Engine::State {
+    Solver solver;
+    std::unique_ptr<Constraint> clause_kind = std::make_unique<Clause>();
+    std::unique_ptr<Constraint> atmost_kind = std::make_unique<AtMost>();
+    std::unique_ptr<Constraint> xor_kind = std::make_unique<Xor>();
+    std::unique_ptr<Constraint> matrix_kind = std::make_unique<Matrix>();
+    Vec<int> line;        // the numbers handed to create
+    Vec<Lit> assumptions; // for the next solve
+    bool assumption_refused = false;
+    Verdict verdict = Verdict::Unknown;
+    std::vector<int> failed; // sorted
+    std::function<bool()> stop;
+    std::function<void(const std::vector<int>&)> learn;
+    int learn_max_length = 0;
+    std::vector<int> learnt; // the clause handed to learn
+
+    Error add(Constraint& kind, const std::vector<int>& numbers);
+    void tellLearnt(const Vec<Lit>& clause);
+};
+
+static int toNumber(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
+
+static Error checkNumber(int d) {
+    if (d == 0) return {ErrorCode::Zero, "The number 0 is not allowed here"};
+    if (d < -max_number || d > max_number) return {ErrorCode::OutOfRange, "Number out of range"};
+    return {};
+}
+
+Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
+    for (int d : numbers)
+        if (Error e = checkNumber(d)) return e;
+    solver.backtrackTo(0); // a kind creates at level 0 only
+    line.clear();
+    for (int d : numbers) line.push(d);
+    Constraint* out = nullptr;
+    bool satisfiable = kind.create(solver, line, &out);
+    // A kind finds a line malformed before it changes anything, so there is nothing to undo.
+    if (solver.malformed != nullptr) {
+        Error e{ErrorCode::Malformed, solver.malformed};
+        solver.malformed = nullptr;
+        return e;
+    }
+    if (out != nullptr) solver.constraints.push(out);
+    if (!satisfiable) solver.ok = false;
+    verdict = Verdict::Unknown;
+    return {};
+}
+
+void Engine::State::tellLearnt(const Vec<Lit>& clause) {
+    if (clause.size() > learn_max_length) return;
+    learnt.clear();
+    for (int i = 0; i < clause.size(); i++) learnt.push_back(toNumber(clause[i]));
+    learn(learnt);
+}
+
+Engine::Engine() : state(std::make_unique<State>()) {}
+Engine::~Engine() = default;
+Engine::Engine(Engine&&) noexcept = default;
+Engine& Engine::operator=(Engine&&) noexcept = default;
+
+Error Engine::addClause(const std::vector<int>& lits) {
+    return state->add(*state->clause_kind, lits);
+}
+Error Engine::addAtMost(const std::vector<int>& numbers) {
+    return state->add(*state->atmost_kind, numbers);
+}
+Error Engine::addXor(const std::vector<int>& lits) { return state->add(*state->xor_kind, lits); }
+Error Engine::addMatrix(const std::vector<int>& numbers) {
+    return state->add(*state->matrix_kind, numbers);
+}
+
+Error Engine::assume(int lit) {
+    state->verdict = Verdict::Unknown;
+    if (Error e = checkNumber(lit)) {
+        // The next solve cannot answer the question asked, so it answers nothing.
+        state->assumption_refused = true;
+        return e;
+    }
+    readLits(state->solver, &lit, 1, state->assumptions);
+    return {};
+}
+
+Verdict Engine::solve() {
+    State& st = *state;
+    Solver& S = st.solver;
+    st.failed.clear();
+    if (st.assumption_refused) {
+        st.assumption_refused = false;
+        st.assumptions.clear();
+        return st.verdict = Verdict::Unknown;
+    }
+    // What the adds bound is propagated first, so the queue holds no pending literal and can
+    // be emptied: its storage then does not grow from one solve to the next.
+    S.simplifyAtRoot();
+    S.propQ.clear();
+    bool satisfiable = S.solve(st.assumptions);
+    st.assumptions.clear();
+    if (satisfiable)
+        st.verdict = Verdict::Satisfiable;
+    else
+        st.verdict = S.stopped ? Verdict::Unknown : Verdict::Unsatisfiable;
+    for (int i = 0; i < S.failed_assumptions.size(); i++)
+        st.failed.push_back(toNumber(S.failed_assumptions[i]));
+    std::sort(st.failed.begin(), st.failed.end());
+    return st.verdict;
+}
+
+Verdict Engine::verdict() const { return state->verdict; }
+
+Value Engine::value(int lit) const {
+    const Vec<TruthValue>& model = state->solver.model;
+    if (state->verdict != Verdict::Satisfiable || checkNumber(lit)) return Value::Unknown;
+    Lit p = toLit(lit);
+    if (var(p) >= model.size()) return Value::Unknown;
+    TruthValue v = sign(p) ? ~model[var(p)] : model[var(p)];
+    return v == l_True ? Value::True : v == l_False ? Value::False : Value::Unknown;
+}
+
+bool Engine::failed(int lit) const {
+    return state->verdict == Verdict::Unsatisfiable &&
+           std::binary_search(state->failed.begin(), state->failed.end(), lit);
+}
+
+Statistics Engine::statistics() const {
+    const SearchStats& s = state->solver.stats;
+    return Statistics{s.starts, s.conflicts, s.decisions, s.propagations, s.inspects};
+}
+
+void Engine::setTerminate(std::function<bool()> stop) {
+    Solver& S = state->solver;
+    state->stop = std::move(stop);
+    S.terminate = nullptr;
+    if (state->stop) S.terminate = [](void* st) { return static_cast<State*>(st)->stop(); };
+    S.terminate_state = state.get();
+}
+
+void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&)> learn) {
+    Solver& S = state->solver;
+    state->learn = std::move(learn);
+    state->learn_max_length = max_length;
+    S.learn = nullptr;
+    if (state->learn)
+        S.learn = [](void* st, const Vec<Lit>& clause) {
+            static_cast<State*>(st)->tellLearnt(clause);
+        };
+    S.learn_state = state.get();
+}
+
+} // namespace kindsat
