@@ -1,0 +1,76 @@
+// The library runs the search the program runs: given the lines of a problem file, one solve
+// gives the program's counters, model and verdict.
+#include <gtest/gtest.h>
+#include <kindsat/solver.h>
+
+#include "tools/lines.h"
+#include "tools/run.h"
+
+using namespace kindsat;
+using namespace kindsat::test;
+
+namespace {
+
+// The counter of a report line such as "conflicts             : 12   (3000 /sec)".
+int64_t counter(const std::string& report, const std::string& name) {
+    size_t at = report.find(name + std::string(22 - name.size(), ' ') + ": ");
+    if (at == std::string::npos) return -1;
+    return std::stoll(report.substr(at + 24));
+}
+
+// The MODEL: line the engine would print, for as many variables as the report's has.
+std::string modelLine(const Engine& engine, const std::string& report) {
+    size_t start = report.find("MODEL:\n") + 7;
+    std::string printed = report.substr(start, report.find('\n', start) - start);
+    std::string line;
+    for (size_t x = 1; line.size() < printed.size(); x++)
+        line += engine.value(int(x)) == Value::True ? "1, " : "-1, ";
+    return line;
+}
+
+void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
+    Engine engine;
+    for (const Line& line : lines) ASSERT_FALSE(addLine(engine, line)) << what;
+    Verdict verdict = engine.solve();
+    Statistics stats = engine.statistics();
+    // Found unsatisfiable while adding: the program ends early there, without a report.
+    if (stats.starts == 0) {
+        EXPECT_EQ(verdict, Verdict::Unsatisfiable) << what;
+        return;
+    }
+    std::string text;
+    for (const Line& line : lines) text += lineText(line) + "\n";
+    TempFile problem(text);
+    RunResult run = runKindsat({problem.path()});
+    ASSERT_EQ(run.exit_code, 0) << what;
+    EXPECT_EQ(stats.starts, counter(run.out, "starts")) << what;
+    EXPECT_EQ(stats.conflicts, counter(run.out, "conflicts")) << what;
+    EXPECT_EQ(stats.decisions, counter(run.out, "decisions")) << what;
+    EXPECT_EQ(stats.propagations, counter(run.out, "propagations")) << what;
+    EXPECT_EQ(stats.inspects, counter(run.out, "inspects")) << what;
+    if (verdict == Verdict::Satisfiable) {
+        std::string model = modelLine(engine, run.out);
+        EXPECT_NE(run.out.find("MODEL:\n" + model + "\nSATISFIABLE\n"), std::string::npos) << what;
+        EXPECT_NE(model, "") << what;
+    } else {
+        EXPECT_EQ(verdict, Verdict::Unsatisfiable) << what;
+        EXPECT_NE(run.out.find("MODEL:\n\nUNSATISFIABLE\n"), std::string::npos) << what;
+    }
+}
+
+TEST(Library, SearchesAsTheProgramDoesOnCorpusProblems) {
+    for (const char* path : {"uf125/uf125-04.cnf", "uf250/uf250-01.cnf", "crafted-cadical/ph6.cnf",
+                             "aim/aim-100-1_6-no-1.cnf", "uuf50/uuf50-01.cnf"}) {
+        std::vector<Line> lines;
+        for (std::vector<int>& clause : readCnf(std::string(KINDSAT_CORPUS_DIR) + "/" + path))
+            lines.push_back({Kind::Clause, clause});
+        expectSameRun(lines, path);
+    }
+}
+
+TEST(Library, SearchesAsTheProgramDoesOnProblemsOfEveryKind) {
+    for (uint32_t seed = 1; seed <= 12; seed++)
+        expectSameRun(randomLines(seed, 100, 200), "seed " + std::to_string(seed));
+}
+
+} // namespace

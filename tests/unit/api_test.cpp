@@ -1,0 +1,245 @@
+// The C++ API: incremental solving against fresh solves, assumptions and the failed ones,
+// carried-over learning, stopping, and refused input.
+#include <gtest/gtest.h>
+#include <kindsat/solver.h>
+
+#include <algorithm>
+#include <random>
+
+#include "tools/lines.h"
+
+using namespace kindsat;
+using namespace kindsat::test;
+
+namespace {
+
+void addAll(Engine& engine, const std::vector<Line>& lines, size_t count) {
+    for (size_t i = 0; i < count; i++) ASSERT_FALSE(addLine(engine, lines[i]));
+}
+
+// Whether the model found by solved satisfies the first count lines: assumed as a whole, it
+// must leave a fresh engine with those lines nothing to contradict.
+bool modelSatisfies(const Engine& solved, const std::vector<Line>& lines, size_t count, int vars) {
+    Engine check;
+    addAll(check, lines, count);
+    for (int x = 1; x <= vars; x++) check.assume(solved.value(x) == Value::True ? x : -x);
+    return check.solve() == Verdict::Satisfiable;
+}
+
+std::vector<int> failedAmong(const Engine& engine, const std::vector<int>& assumptions) {
+    std::vector<int> failed;
+    for (int a : assumptions)
+        if (engine.failed(a)) failed.push_back(a);
+    return failed;
+}
+
+Verdict solveUnder(Engine& engine, const std::vector<int>& assumptions) {
+    for (int a : assumptions) engine.assume(a);
+    return engine.solve();
+}
+
+TEST(Api, IncrementalSolvesMatchFreshSolves) {
+    const int vars = 30, chunk = 10;
+    int verdicts[3] = {0, 0, 0};
+    for (uint32_t seed = 1; seed <= 30; seed++) {
+        std::vector<Line> lines = randomLines(seed, vars, 80);
+        Engine incremental;
+        for (size_t count = chunk; count <= lines.size(); count += chunk) {
+            for (size_t i = count - chunk; i < count; i++)
+                ASSERT_FALSE(addLine(incremental, lines[i]));
+            Verdict verdict = incremental.solve();
+            Engine fresh;
+            addAll(fresh, lines, count);
+            ASSERT_EQ(verdict, fresh.solve()) << "seed " << seed << ", lines " << count;
+            if (verdict == Verdict::Satisfiable) {
+                ASSERT_TRUE(modelSatisfies(incremental, lines, count, vars)) << "seed " << seed;
+            }
+            verdicts[int(verdict)]++;
+        }
+    }
+    EXPECT_EQ(verdicts[int(Verdict::Unknown)], 0);
+    EXPECT_GT(verdicts[int(Verdict::Satisfiable)], 20);
+    EXPECT_GT(verdicts[int(Verdict::Unsatisfiable)], 20);
+}
+
+TEST(Api, FailedAssumptionsAloneHaveNoModel) {
+    const int vars = 40;
+    int unsatisfiable = 0, smaller = 0;
+    for (uint32_t seed = 1; seed <= 40; seed++) {
+        std::vector<Line> lines = randomLines(seed, vars, 60);
+        std::mt19937 random(seed);
+        Engine engine;
+        addAll(engine, lines, lines.size());
+        for (int round = 0; round < 5; round++) {
+            std::vector<int> assumptions;
+            for (int k = 0; k <= round; k++) {
+                int x = int(1 + random() % vars);
+                assumptions.push_back(random() % 2 ? x : -x);
+            }
+            Verdict verdict = solveUnder(engine, assumptions);
+            if (verdict != Verdict::Unsatisfiable) {
+                ASSERT_EQ(verdict, Verdict::Satisfiable);
+                for (int a : assumptions) ASSERT_EQ(engine.value(a), Value::True);
+                continue;
+            }
+            unsatisfiable++;
+            std::vector<int> failed = failedAmong(engine, assumptions);
+            smaller += failed.size() < assumptions.size();
+            ASSERT_EQ(solveUnder(engine, failed), Verdict::Unsatisfiable) << "seed " << seed;
+            Engine fresh;
+            addAll(fresh, lines, lines.size());
+            ASSERT_EQ(solveUnder(fresh, failed), Verdict::Unsatisfiable) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(unsatisfiable, 40);
+    EXPECT_GT(smaller, unsatisfiable / 2);
+}
+
+TEST(Api, FailedAssumptionsAreThoseTheProofUses) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        std::vector<int> assumptions, failed;
+    };
+    const Case cases[] = {
+        {"negation true at level 0", {{Kind::Clause, {-1}}}, {2, 1}, {1}},
+        {"complementary assumptions", {{Kind::Clause, {4, 5}}}, {3, 6, -3}, {-3, 3}},
+        {"through a chain",
+         {{Kind::Clause, {-1, 2}}, {Kind::Clause, {-2, 3}}},
+         {1, 4, -3},
+         {-3, 1}},
+        {"through an atmost", {{Kind::AtMost, {1, 1, 2, 3}}}, {1, 5, 2}, {1, 2}},
+        {"through an xor", {{Kind::Xor, {1, 2, 3}}}, {1, 4, 2, 3}, {1, 2, 3}},
+        {"through a matrix", {{Kind::Matrix, {2, 1, 2, 3, 1, 1, 3}}}, {6, 1, 2}, {1, 2}},
+        {"no model at all",
+         {{Kind::Clause, {1}}, {Kind::Clause, {-1, 2}}, {Kind::Clause, {-2}}},
+         {3},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        addAll(engine, c.lines, c.lines.size());
+        EXPECT_EQ(solveUnder(engine, c.assumptions), Verdict::Unsatisfiable) << c.what;
+        std::vector<int> failed = failedAmong(engine, c.assumptions);
+        std::sort(failed.begin(), failed.end());
+        EXPECT_EQ(failed, c.failed) << c.what;
+    }
+}
+
+TEST(Api, AssumptionsHoldForOneSolve) {
+    Engine engine;
+    ASSERT_FALSE(engine.addClause({1, 2}));
+    EXPECT_EQ(solveUnder(engine, {-1, -2}), Verdict::Unsatisfiable);
+    EXPECT_TRUE(engine.failed(-1));
+    EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+    EXPECT_FALSE(engine.failed(-1));
+    EXPECT_EQ(solveUnder(engine, {-1}), Verdict::Satisfiable);
+    EXPECT_EQ(engine.value(1), Value::False);
+    EXPECT_EQ(engine.value(-1), Value::True);
+    EXPECT_EQ(engine.value(2), Value::True);
+    EXPECT_EQ(engine.value(3), Value::Unknown); // never named
+    // A change makes the last answer stale.
+    ASSERT_FALSE(engine.addClause({3}));
+    EXPECT_EQ(engine.verdict(), Verdict::Unknown);
+    EXPECT_EQ(engine.value(2), Value::Unknown);
+}
+
+// Every clause of a pigeon hole problem, switched on by the assumption of one more variable.
+Engine guardedPigeonHole(int pigeons, int holes, int guard) {
+    Engine engine;
+    for (std::vector<int> clause : pigeonHole(pigeons, holes)) {
+        clause.push_back(-guard);
+        EXPECT_FALSE(engine.addClause(clause));
+    }
+    return engine;
+}
+
+TEST(Api, LearntClausesCarryOverToTheNextSolve) {
+    const int guard = 100;
+    Engine engine = guardedPigeonHole(6, 5, guard);
+    EXPECT_EQ(solveUnder(engine, {guard}), Verdict::Unsatisfiable);
+    EXPECT_TRUE(engine.failed(guard));
+    int64_t first = engine.statistics().conflicts;
+    ASSERT_GT(first, 100);
+    EXPECT_EQ(solveUnder(engine, {guard}), Verdict::Unsatisfiable);
+    EXPECT_LT(engine.statistics().conflicts - first, first / 2);
+    EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+}
+
+TEST(Api, TerminateStopsALongSearch) {
+    Engine engine;
+    for (const std::vector<int>& clause : pigeonHole(9, 8)) ASSERT_FALSE(engine.addClause(clause));
+    int calls = 0;
+    engine.setTerminate([&calls] { return ++calls == 200; });
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    EXPECT_EQ(calls, 200);
+    EXPECT_EQ(engine.statistics().conflicts, 200);
+    // The engine is still whole: pigeons 1 and 2 in hole 1 is a conflict of the problem.
+    engine.setTerminate({});
+    EXPECT_EQ(solveUnder(engine, {1, 9}), Verdict::Unsatisfiable);
+    EXPECT_TRUE(engine.failed(1) && engine.failed(9));
+    EXPECT_EQ(calls, 200);
+}
+
+TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
+    struct Case {
+        Line line;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {{Kind::Clause, {1, 0, 2}}, ErrorCode::Zero},
+        {{Kind::Clause, {(1 << 30) + 1}}, ErrorCode::OutOfRange},
+        {{Kind::Clause, {-(1 << 30) - 1}}, ErrorCode::OutOfRange},
+        {{Kind::Xor, {INT32_MIN}}, ErrorCode::OutOfRange},
+        {{Kind::AtMost, {}}, ErrorCode::Malformed},
+        {{Kind::AtMost, {0, 1, 2}}, ErrorCode::Zero},
+        {{Kind::Matrix, {}}, ErrorCode::Malformed},
+        {{Kind::Matrix, {2, 1}}, ErrorCode::Malformed},
+        {{Kind::Matrix, {-1, 1, 2}}, ErrorCode::Malformed},
+        {{Kind::Matrix, {2, 1, 2, 4, 1}}, ErrorCode::Malformed},
+    };
+    std::vector<Line> lines = randomLines(7, 12, 20);
+    Engine plain, tried;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (size_t i = 0; i < lines.size(); i++) {
+        ASSERT_FALSE(addLine(plain, lines[i]));
+        ASSERT_FALSE(addLine(tried, lines[i]));
+        const Case& c = cases[i % std::size(cases)];
+        Error e = addLine(tried, c.line);
+        EXPECT_EQ(e.code, c.code) << i;
+        EXPECT_STRNE(e.message, "");
+    }
+    EXPECT_STREQ(addLine(tried, {Kind::AtMost, {}}).message, "An atmost constraint needs a bound");
+    EXPECT_STREQ(addLine(tried, {Kind::Matrix, {}}).message, "Malformed matrix constraint");
+    // A refused assumption: the next solve cannot answer the question asked.
+    EXPECT_EQ(tried.assume(0).code, ErrorCode::Zero);
+    EXPECT_EQ(tried.assume(INT32_MAX).code, ErrorCode::OutOfRange);
+    EXPECT_FALSE(tried.assume(1));
+    EXPECT_EQ(tried.solve(), Verdict::Unknown);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    Verdict verdict = plain.solve();
+    EXPECT_EQ(tried.solve(), verdict);
+    for (int x = 1; x <= 12; x++) EXPECT_EQ(tried.value(x), plain.value(x)) << x;
+    Statistics a = plain.statistics(), b = tried.statistics();
+    EXPECT_EQ(a.starts, b.starts);
+    EXPECT_EQ(a.decisions, b.decisions);
+    EXPECT_EQ(a.propagations, b.propagations);
+    EXPECT_EQ(a.inspects, b.inspects);
+    EXPECT_EQ(a.conflicts, b.conflicts);
+}
+
+TEST(Api, UnsatisfiableForGoodStaysSo) {
+    Engine engine;
+    ASSERT_FALSE(engine.addClause({1}));
+    ASSERT_FALSE(engine.addClause({-1}));
+    EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
+    ASSERT_FALSE(engine.addClause({2, 3}));
+    EXPECT_EQ(engine.addAtMost({}).code, ErrorCode::Malformed);
+    EXPECT_EQ(solveUnder(engine, {2}), Verdict::Unsatisfiable);
+    EXPECT_FALSE(engine.failed(2));
+}
+
+} // namespace
