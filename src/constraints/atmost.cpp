@@ -4,12 +4,16 @@
 
 namespace kindsat {
 
+// A bound of 0 cannot be written (0 ends the list), so an empty list has no bound at all.
+bool AtMost::checkLine(Solver& S, const Vec<int>& ints) {
+    if (ints.size() > 0) return true;
+    S.malformed = "An atmost constraint needs a bound";
+    return false;
+}
+
 bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
     *out = nullptr;
-    if (ints.size() == 0) {
-        S.malformed = "An atmost constraint needs a bound";
-        return false;
-    }
+    if (!checkLine(S, ints)) return false;
     int n = ints[0];
     KS_CHECK("constraints", S.decisionLevel() == 0);
     Vec<Lit> ps;

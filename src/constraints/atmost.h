@@ -21,6 +21,9 @@ class AtMost : public Constraint {
     void undo(Solver&, Lit) override { trueCount--; }
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "atmost"; }
+
+    // False, with S.malformed set, when the numbers cannot form an atmost line (no bound).
+    static bool checkLine(Solver& S, const Vec<int>& ints);
 };
 
 } // namespace kindsat

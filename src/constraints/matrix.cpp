@@ -23,12 +23,15 @@ static bool wellFormed(const Vec<int>& ints) {
     return true;
 }
 
+bool Matrix::checkLine(Solver& S, const Vec<int>& ints) {
+    if (wellFormed(ints)) return true;
+    S.malformed = "Malformed matrix constraint";
+    return false;
+}
+
 bool Matrix::create(Solver& S, Vec<int>& ints, Constraint** out) {
     *out = nullptr;
-    if (!wellFormed(ints)) {
-        S.malformed = "Malformed matrix constraint";
-        return false;
-    }
+    if (!checkLine(S, ints)) return false;
     Matrix* c = allocateWithTail<Matrix>(0);
     c->ncols = ints[0];
     c->nrows = (ints.size() - 1) / c->ncols - 1;

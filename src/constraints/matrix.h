@@ -22,6 +22,9 @@ class Matrix : public Constraint {
     void undo(Solver&, Lit) override {}
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "matrix"; }
+
+    // False, with S.malformed set, when the numbers cannot form a matrix line.
+    static bool checkLine(Solver& S, const Vec<int>& ints);
 };
 
 } // namespace kindsat
