@@ -1,0 +1,75 @@
+// A problem text read by a solver with the four kinds registered as the program registers
+// them, and the few steps the kind tests take on it: decide, and read reasons back as
+// numbers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "constraints/atmost.h"
+#include "constraints/clause.h"
+#include "constraints/matrix.h"
+#include "constraints/xor.h"
+#include "frontend/reader.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+class Loaded {
+  public:
+    Solver S;
+    ProblemReader reader;
+    ParseStatus status;
+
+    explicit Loaded(const std::string& text) {
+        reader.registerKind(new Clause());
+        reader.registerKind(new AtMost());
+        reader.registerKind(new Xor());
+        reader.registerKind(new Matrix());
+        std::string copy = text;
+        status = reader.parseBuffer(copy.data(), copy.size(), S);
+    }
+
+    static int number(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
+    static std::vector<int> numbers(const Lit* lits, int n) {
+        std::vector<int> out;
+        for (int i = 0; i < n; i++) out.push_back(number(lits[i]));
+        return out;
+    }
+
+    // The one object the text made, of kind K; null when there is none or another.
+    template <class K> K* only() {
+        return S.constraints.size() == 1 ? dynamic_cast<K*>(S.constraints[0]) : nullptr;
+    }
+
+    TruthValue value(int d) const { return S.value(toLit(d)); }
+    Constraint* reasonOf(int d) const { return S.reason[var(toLit(d))]; }
+
+    // The assigned literals, in ascending order of their numbers.
+    std::vector<int> assigned() const {
+        std::vector<int> out = numbers(S.trail, S.trail.size());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Makes d true at a new decision level and propagates; returns the conflict, if any.
+    Constraint* decide(int d) {
+        EXPECT_TRUE(S.assume(toLit(d)));
+        return S.propagate();
+    }
+
+    // What c gives as the reason of d, or with d = 0 as its conflict. As in conflict analysis,
+    // d and everything assigned after it are unassigned first.
+    std::vector<int> explain(Constraint* c, int d) {
+        if (d != 0)
+            while (value(d) == l_True) S.unbindLast();
+        Vec<Lit> out;
+        c->explain(S, d == 0 ? lit_Undef : toLit(d), out);
+        return numbers(out, out.size());
+    }
+};
+
+} // namespace kindsat
