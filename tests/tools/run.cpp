@@ -60,6 +60,19 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     return result;
 }
 
+std::string findProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path == nullptr ? "" : path;
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
 RunResult runKindsat(const std::vector<std::string>& args) {
     std::vector<std::string> argv{KINDSAT_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -18,6 +18,9 @@ RunResult runProgram(const std::vector<std::string>& argv);
 // Runs the program at path with exactly argv, which may be empty (not even a program name).
 RunResult runProgram(const std::string& path, const std::vector<std::string>& argv);
 
+// The path of a program found on PATH, or empty when there is none.
+std::string findProgram(const std::string& name);
+
 // Runs the built kindsat with the arguments after argv[0].
 RunResult runKindsat(const std::vector<std::string>& args);
 

@@ -1,0 +1,97 @@
+#include "tools/check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "global/check.h"
+
+namespace kindsat::tools {
+
+Report readReport(const std::string& out) {
+    Report report;
+    std::istringstream in(out);
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text == "SATISFIABLE")
+            report.verdict = Verdict::Satisfiable;
+        else if (text == "UNSATISFIABLE")
+            report.verdict = Verdict::Unsatisfiable;
+        else if (text == "MODEL:" && std::getline(in, text)) {
+            std::istringstream values(text);
+            int value;
+            char comma;
+            while (values >> value >> comma) report.model.push_back(value);
+        }
+    }
+    if (report.verdict != Verdict::Satisfiable) report.model.clear();
+    return report;
+}
+
+static bool isTrue(int d, const Model& model) {
+    bool value = model[size_t(std::abs(d) - 1)] > 0;
+    return d > 0 ? value : !value;
+}
+
+// How many of the distinct literals are true.
+static int trueCount(std::span<const int> lits, const Model& model) {
+    std::vector<int> set(lits.begin(), lits.end());
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    return int(std::count_if(set.begin(), set.end(), [&](int d) { return isTrue(d, model); }));
+}
+
+static bool matrixHolds(const Line& line, const Model& model) {
+    int ncols = line.numbers[0];
+    int nrows = (int(line.numbers.size()) - 1) / ncols - 1;
+    for (int r = 0; r < nrows; r++) {
+        bool fits = true;
+        for (int c = 0; c < ncols && fits; c++) {
+            int entry = line.numbers[size_t(ncols + 1 + r * ncols + c)];
+            bool value = isTrue(line.numbers[size_t(1 + c)], model);
+            fits = entry == 2 || (entry == 3) == value;
+        }
+        if (fits) return true;
+    }
+    return false;
+}
+
+bool holds(const Line& line, const Model& model) {
+    std::span<const int> lits = literals(line);
+    switch (line.kind) {
+    case Kind::Clause:
+        return std::any_of(lits.begin(), lits.end(), [&](int d) { return isTrue(d, model); });
+    case Kind::AtMost:
+        return trueCount(lits, model) <= line.numbers[0];
+    case Kind::Xor:
+        return trueCount(lits, model) % 2 == 0;
+    case Kind::Matrix:
+        return matrixHolds(line, model);
+    }
+    return false;
+}
+
+std::optional<Broken> findBrokenLine(const Problem& problem, const Model& model) {
+    if (int(model.size()) != problem.var_count)
+        return Broken{-1, "the model has " + std::to_string(model.size()) + " values for " +
+                              std::to_string(problem.var_count) + " variables"};
+    for (size_t i = 0; i < problem.lines.size(); i++)
+        if (!holds(problem.lines[i], model))
+            return Broken{int(i), "constraint " + std::to_string(i + 1) +
+                                      " is broken: " + lineText(problem.lines[i])};
+    return std::nullopt;
+}
+
+std::optional<Model> bruteForceModel(const Problem& problem) {
+    KS_CHECK("tools", problem.var_count <= 24);
+    Model model(size_t(problem.var_count));
+    for (uint64_t bits = 0; bits < (uint64_t(1) << problem.var_count); bits++) {
+        for (int x = 0; x < problem.var_count; x++) model[size_t(x)] = (bits >> x) & 1 ? 1 : -1;
+        if (std::all_of(problem.lines.begin(), problem.lines.end(),
+                        [&](const Line& line) { return holds(line, model); }))
+            return model;
+    }
+    return std::nullopt;
+}
+
+} // namespace kindsat::tools

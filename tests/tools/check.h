@@ -1,0 +1,40 @@
+// Checking a model against a problem, line by line, with the meaning each kind gives its
+// numbers: atmost and xor over the set of their literals (a literal given twice counts once,
+// a literal and its negation both count), a matrix holding when some row fits.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/problem.h"
+
+namespace kindsat::tools {
+
+// A model as kindsat prints it: entry x is 1 when variable x + 1 is true, -1 when it is false.
+using Model = std::vector<int>;
+
+enum class Verdict { Satisfiable, Unsatisfiable, None };
+
+struct Report {
+    Verdict verdict = Verdict::None; // None: no verdict line (an error, or a crash)
+    Model model;                     // the MODEL: line of a satisfiable report
+};
+
+// Reads kindsat's standard output; "Trivial problem" reports are unsatisfiable.
+Report readReport(const std::string& out);
+
+bool holds(const Line& line, const Model& model);
+
+struct Broken {
+    int line;         // index into the problem's lines, or -1 when the model does not fit it
+    std::string what; // the line (or the mismatch) in words
+};
+
+// The first line the model breaks; none when the model satisfies the problem.
+std::optional<Broken> findBrokenLine(const Problem& problem, const Model& model);
+
+// Tries every assignment, so only for a handful of variables.
+std::optional<Model> bruteForceModel(const Problem& problem);
+
+} // namespace kindsat::tools

@@ -1,0 +1,174 @@
+#include "tools/differential.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/run.h"
+#include "tools/translate.h"
+
+namespace kindsat::tools {
+
+const char* findingName(Finding finding) {
+    switch (finding) {
+    case Finding::None:
+        return "none";
+    case Finding::Crash:
+        return "crash";
+    case Finding::BrokenModel:
+        return "broken model";
+    case Finding::WrongUnsat:
+        return "wrong unsatisfiable";
+    case Finding::BadTranslation:
+        return "bad translation";
+    }
+    return "";
+}
+
+namespace {
+
+struct CadicalAnswer {
+    Verdict verdict;
+    Model model; // the original variables only
+};
+
+CadicalAnswer runCadical(const Problem& problem, const std::string& cadical) {
+    test::TempFile cnf(dimacsText(toCnf(problem)));
+    test::RunResult r = test::runProgram({cadical, "-q", cnf.path()});
+    if (r.exit_code == 20) return CadicalAnswer{Verdict::Unsatisfiable, {}};
+    if (r.exit_code != 10) throw std::runtime_error("cadical failed: " + r.err);
+    CadicalAnswer answer{Verdict::Satisfiable, Model(size_t(problem.var_count), -1)};
+    std::istringstream in(r.out);
+    std::string word;
+    while (in >> word) {
+        if (word == "v" || word == "s" || word == "SATISFIABLE") continue;
+        int d = std::atoi(word.c_str());
+        if (d != 0 && std::abs(d) <= problem.var_count)
+            answer.model[size_t(std::abs(d) - 1)] = d > 0 ? 1 : -1;
+    }
+    return answer;
+}
+
+} // namespace
+
+Judgement judge(const Problem& problem, const Solvers& solvers) {
+    Judgement j;
+    test::TempFile file(problemText(problem));
+    test::RunResult r = test::runProgram({solvers.kindsat, file.path()});
+    Report report = readReport(r.out);
+    bool trivial = r.exit_code == 20 && r.out == "Trivial problem\nUNSATISFIABLE\n";
+    if (!trivial && (r.exit_code != 0 || report.verdict == Verdict::None)) {
+        j.finding = Finding::Crash;
+        j.detail = "exit code " + std::to_string(r.exit_code) + ": " + r.err;
+        return j;
+    }
+    j.verdict = report.verdict;
+    CadicalAnswer peer = runCadical(problem, solvers.cadical);
+    if (report.verdict == Verdict::Satisfiable) {
+        if (std::optional<Broken> broken = findBrokenLine(problem, report.model)) {
+            j.finding = Finding::BrokenModel;
+            j.detail = broken->what;
+        } else if (peer.verdict == Verdict::Unsatisfiable) {
+            j.finding = Finding::BadTranslation;
+            j.detail = "cadical finds the CNF unsatisfiable, kindsat's model holds";
+        }
+    } else if (peer.verdict == Verdict::Satisfiable) {
+        std::optional<Broken> broken = findBrokenLine(problem, peer.model);
+        j.finding = broken ? Finding::BadTranslation : Finding::WrongUnsat;
+        j.detail = broken ? "cadical's model of the CNF breaks " + broken->what
+                          : "cadical's model satisfies every line";
+    }
+    return j;
+}
+
+namespace {
+
+// The lines one small deletion away from line.
+std::vector<Line> smallerLines(const Line& line) {
+    std::vector<Line> out;
+    const std::vector<int>& n = line.numbers;
+    auto without = [&](size_t k) {
+        Line smaller = line;
+        smaller.numbers.erase(smaller.numbers.begin() + long(k));
+        return smaller;
+    };
+    switch (line.kind) {
+    case Kind::Clause:
+    case Kind::Xor:
+        for (size_t k = 0; k < n.size(); k++) out.push_back(without(k));
+        break;
+    case Kind::AtMost:
+        for (size_t k = 1; k < n.size(); k++) out.push_back(without(k));
+        if (n[0] > 1) {
+            Line lower = line;
+            lower.numbers[0]--;
+            out.push_back(lower);
+        }
+        break;
+    case Kind::Matrix: {
+        int ncols = n[0];
+        int nrows = (int(n.size()) - 1) / ncols - 1;
+        auto entry = [&](int r, int c) { return n[size_t(ncols + 1 + r * ncols + c)]; };
+        size_t full = size_t(ncols + 1 + nrows * ncols);
+        if (n.size() > full) out.push_back(Line{Kind::Matrix, {n.begin(), n.begin() + long(full)}});
+        for (int gone = 0; gone < nrows; gone++) {
+            Line smaller{Kind::Matrix, {n.begin(), n.begin() + ncols + 1}};
+            for (int r = 0; r < nrows; r++) {
+                if (r == gone) continue;
+                for (int c = 0; c < ncols; c++) smaller.numbers.push_back(entry(r, c));
+            }
+            out.push_back(smaller);
+        }
+        for (int gone = 0; gone < ncols && ncols > 1; gone++) {
+            Line smaller{Kind::Matrix, {ncols - 1}};
+            for (int c = 0; c < ncols; c++)
+                if (c != gone) smaller.numbers.push_back(n[size_t(1 + c)]);
+            for (int r = 0; r < nrows; r++)
+                for (int c = 0; c < ncols; c++)
+                    if (c != gone) smaller.numbers.push_back(entry(r, c));
+            out.push_back(smaller);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+} // namespace
+
+Problem shrink(const Problem& problem, const std::function<bool(const Problem&)>& still_fails) {
+    Problem best = problem;
+    auto attempt = [&](Problem candidate) {
+        countVars(candidate);
+        if (!still_fails(candidate)) return false;
+        best = std::move(candidate);
+        return true;
+    };
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (size_t chunk = std::max<size_t>(1, best.lines.size() / 2); chunk > 0; chunk /= 2)
+            for (size_t start = 0; start < best.lines.size();) {
+                Problem candidate = best;
+                auto first = candidate.lines.begin() + long(start);
+                candidate.lines.erase(first,
+                                      first + long(std::min(chunk, best.lines.size() - start)));
+                if (attempt(std::move(candidate)))
+                    progress = true;
+                else
+                    start += chunk;
+            }
+        for (size_t i = 0; i < best.lines.size(); i++)
+            for (const Line& smaller : smallerLines(best.lines[i])) {
+                Problem candidate = best;
+                candidate.lines[i] = smaller;
+                if (attempt(std::move(candidate))) {
+                    progress = true;
+                    break;
+                }
+            }
+    }
+    attempt(renumbered(best));
+    return best;
+}
+
+} // namespace kindsat::tools

@@ -1,0 +1,41 @@
+// One differential comparison: kindsat solves a problem, its model is checked line by line,
+// and its verdict is compared with cadical's on the CNF translation. A disagreement is
+// shrunk to a small problem that still shows it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tools/check.h"
+#include "tools/problem.h"
+
+namespace kindsat::tools {
+
+enum class Finding {
+    None,
+    Crash,          // kindsat gave no verdict (a signal, a check, a parse error)
+    BrokenModel,    // kindsat's model breaks a line
+    WrongUnsat,     // kindsat says unsatisfiable, cadical's model satisfies every line
+    BadTranslation, // cadical disagrees with a checked verdict: the CNF is wrong
+};
+
+const char* findingName(Finding finding);
+
+struct Judgement {
+    Finding finding = Finding::None;
+    Verdict verdict = Verdict::None; // kindsat's
+    std::string detail;
+};
+
+struct Solvers {
+    std::string kindsat; // path of the kindsat program
+    std::string cadical; // path of the cadical program
+};
+
+Judgement judge(const Problem& problem, const Solvers& solvers);
+
+// Deletes lines, literals, matrix rows and columns while still_fails holds for the result.
+Problem shrink(const Problem& problem, const std::function<bool(const Problem&)>& still_fails);
+
+} // namespace kindsat::tools

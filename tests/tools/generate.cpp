@@ -1,0 +1,145 @@
+#include "tools/generate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/check.h"
+
+namespace kindsat::tools {
+
+uint64_t Random::next() {
+    uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+int Random::below(int n) { return int(next() % uint64_t(n)); }
+
+Shape randomShape(Random& random, int max_vars) {
+    Shape shape;
+    int quirks[] = {0, 2, 5, 10};
+    shape.quirks = quirks[random.below(4)];
+    shape.max_width = random.between(3, 8);
+    if (random.chance(20)) {
+        // Mostly 3-clauses near the threshold, so the search restarts and learns a lot; a
+        // few atmost and xor lines. Matrices force much at level 0 and would end it there.
+        shape.vars = random.between(std::max(1, max_vars / 2), max_vars);
+        shape.tightness = random.between(70, 90);
+        shape.max_width = 3;
+        shape.quirks = 0;
+        shape.clause_weight = 12;
+        shape.atmost_weight = random.below(2);
+        shape.xor_weight = random.below(2);
+        shape.matrix_weight = 0;
+        return shape;
+    }
+    shape.vars = random.chance(50) ? random.between(1, std::min(8, max_vars))
+                                   : random.between(1, std::min(40, max_vars));
+    shape.tightness = random.between(30, 110);
+    shape.clause_weight = random.between(0, 6);
+    shape.atmost_weight = random.between(0, 4);
+    // Long xor systems are hard for any solver without Gaussian elimination; keep them few.
+    shape.xor_weight = random.between(0, shape.vars > 30 ? 1 : 3);
+    shape.matrix_weight = random.between(0, 3);
+    if (shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight == 0)
+        shape.clause_weight = 1;
+    return shape;
+}
+
+namespace {
+
+int randomLit(Random& random, const Shape& shape, const std::vector<int>& so_far) {
+    if (!so_far.empty() && random.chance(shape.quirks))
+        return so_far[size_t(random.below(int(so_far.size())))];
+    if (!so_far.empty() && random.chance(shape.quirks))
+        return -so_far[size_t(random.below(int(so_far.size())))];
+    int x = random.between(1, shape.vars);
+    return random.chance(50) ? x : -x;
+}
+
+std::vector<int> randomLits(Random& random, const Shape& shape, int count) {
+    std::vector<int> lits;
+    for (int i = 0; i < count; i++) lits.push_back(randomLit(random, shape, lits));
+    return lits;
+}
+
+Line randomClause(Random& random, const Shape& shape) {
+    int width = random.chance(shape.quirks) ? 1
+                : random.chance(10)         ? 2
+                                            : random.between(3, shape.max_width);
+    return Line{Kind::Clause, randomLits(random, shape, width)};
+}
+
+Line randomAtMost(Random& random, const Shape& shape) {
+    int width = random.between(2, shape.max_width + 2);
+    int bound = random.chance(shape.quirks / 2) ? -random.between(1, 2)
+                : random.chance(shape.quirks)   ? width + random.below(2)
+                                                : random.between(1, width - 1);
+    Line line{Kind::AtMost, {bound}};
+    for (int d : randomLits(random, shape, width)) line.numbers.push_back(d);
+    return line;
+}
+
+Line randomXor(Random& random, const Shape& shape) {
+    int width = random.chance(shape.quirks) ? random.below(2) : random.between(2, shape.max_width);
+    return Line{Kind::Xor, randomLits(random, shape, width)};
+}
+
+Line randomMatrix(Random& random, const Shape& shape) {
+    int ncols = random.chance(shape.quirks) ? 1 : random.between(2, 5);
+    int nrows = random.chance(shape.quirks / 4) ? 0
+                : random.chance(shape.quirks)   ? 1
+                                                : random.between(2, 10);
+    Line line{Kind::Matrix, {ncols}};
+    for (int d : randomLits(random, shape, ncols)) line.numbers.push_back(d);
+    for (int k = 0; k < nrows * ncols; k++)
+        line.numbers.push_back(random.chance(30) ? 2 : random.chance(50) ? 1 : 3);
+    // Numbers that do not fill a last row are ignored, whatever they are.
+    if (ncols > 1 && random.chance(shape.quirks))
+        for (int k = random.between(1, ncols - 1); k > 0; k--)
+            line.numbers.push_back(random.between(1, 9));
+    return line;
+}
+
+// The share of the assignments of a line's variables that satisfy it.
+double satisfiedShare(const Line& line) {
+    Problem alone = renumbered(Problem{{line}, 0});
+    Model model(size_t(alone.var_count));
+    int good = 0;
+    for (int bits = 0; bits < 1 << alone.var_count; bits++) {
+        for (int x = 0; x < alone.var_count; x++) model[size_t(x)] = (bits >> x) & 1 ? 1 : -1;
+        good += holds(alone.lines[0], model);
+    }
+    return std::ldexp(double(good), -alone.var_count);
+}
+
+} // namespace
+
+Problem randomProblem(Random& random, const Shape& shape) {
+    Problem problem;
+    int total = shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight;
+    double bits = 0, enough = shape.vars * shape.tightness / 100.0;
+    while (bits < enough && int(problem.lines.size()) < 8 * shape.vars + 4) {
+        int pick = random.below(total);
+        if ((pick -= shape.clause_weight) < 0)
+            problem.lines.push_back(randomClause(random, shape));
+        else if ((pick -= shape.atmost_weight) < 0)
+            problem.lines.push_back(randomAtMost(random, shape));
+        else if ((pick -= shape.xor_weight) < 0)
+            problem.lines.push_back(randomXor(random, shape));
+        else
+            problem.lines.push_back(randomMatrix(random, shape));
+        bits -= std::log2(std::max(1e-9, satisfiedShare(problem.lines.back())));
+    }
+    countVars(problem);
+    return problem;
+}
+
+Problem randomProblem(uint64_t seed, int max_vars) {
+    Random random(seed);
+    Shape shape = randomShape(random, max_vars);
+    return randomProblem(random, shape);
+}
+
+} // namespace kindsat::tools

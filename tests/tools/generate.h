@@ -1,0 +1,48 @@
+// Seeded random problems that mix the four kinds, over a range of sizes and shapes. The same
+// seed gives the same problem on every platform (no standard distributions are used).
+#pragma once
+
+#include <cstdint>
+
+#include "tools/problem.h"
+
+namespace kindsat::tools {
+
+class Random {
+  public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t next();  // splitmix64
+    int below(int n); // 0 .. n - 1
+    int between(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+
+  private:
+    uint64_t state_;
+};
+
+struct Shape {
+    int vars; // variables 1 .. vars
+    // Lines are added until they hold about vars * tightness / 100 bits of constraint (the
+    // log of the share of assignments each rules out, summed), so both verdicts are common
+    // whatever the mix of kinds.
+    int tightness;
+    int max_width; // literals of a clause, atmost or xor; columns of a matrix go to 5
+    int quirks;    // percent chance of each odd choice: units, repeats, empty and bad lines
+    // Relative weights of the kinds among the lines.
+    int clause_weight, atmost_weight, xor_weight, matrix_weight;
+};
+
+// A shape with at most max_vars variables. Small shapes (up to 8 variables, odd lines) and
+// shapes up to 40 variables with every mix of kinds are common; a fifth are mostly clauses
+// over max_vars / 2 to max_vars variables, near the threshold.
+Shape randomShape(Random& random, int max_vars);
+
+// Lines of the shape. With quirks, literals repeat, meet their negation and get fixed by unit
+// clauses now and then, so that the folding in create is exercised, and some lines cannot be
+// satisfied at all (negative bounds, matrices without rows).
+Problem randomProblem(Random& random, const Shape& shape);
+
+// The problem of one seed, with a shape drawn from the same seed.
+Problem randomProblem(uint64_t seed, int max_vars);
+
+} // namespace kindsat::tools

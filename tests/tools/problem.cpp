@@ -1,0 +1,149 @@
+#include "tools/problem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "constraints/atmost.h"
+#include "constraints/matrix.h"
+#include "frontend/reader.h"
+
+namespace kindsat::tools {
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Clause:
+        return "clause";
+    case Kind::AtMost:
+        return "atmost";
+    case Kind::Xor:
+        return "xor";
+    case Kind::Matrix:
+        return "matrix";
+    }
+    return "";
+}
+
+std::span<const int> literals(const Line& line) {
+    std::span<const int> all(line.numbers);
+    switch (line.kind) {
+    case Kind::Clause:
+    case Kind::Xor:
+        return all;
+    case Kind::AtMost:
+        return all.subspan(1);
+    case Kind::Matrix:
+        return all.subspan(1, size_t(line.numbers[0]));
+    }
+    return {};
+}
+
+void countVars(Problem& problem) {
+    problem.var_count = 0;
+    for (const Line& line : problem.lines)
+        for (int d : literals(line)) problem.var_count = std::max(problem.var_count, std::abs(d));
+}
+
+Problem renumbered(const Problem& problem) {
+    Problem out = problem;
+    std::map<int, int> number;
+    for (Line& line : out.lines) {
+        std::span<const int> lits = literals(line);
+        size_t first = size_t(lits.data() - line.numbers.data());
+        for (size_t k = first; k < first + lits.size(); k++) {
+            int& d = line.numbers[k];
+            auto [it, added] = number.emplace(std::abs(d), int(number.size()) + 1);
+            d = d > 0 ? it->second : -it->second;
+        }
+    }
+    countVars(out);
+    return out;
+}
+
+namespace {
+
+// A prototype that keeps the numbers of each line of its kind and makes no object. It rejects
+// the lines the real kind rejects, with the real kind's check.
+class RecordingKind : public Constraint {
+  public:
+    RecordingKind(Kind kind, Problem& problem) : kind_(kind), problem_(problem) {}
+
+    bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
+        *out = nullptr;
+        if (kind_ == Kind::AtMost && !AtMost::checkLine(S, ints)) return false;
+        if (kind_ == Kind::Matrix && !Matrix::checkLine(S, ints)) return false;
+        problem_.lines.push_back(Line{kind_, std::vector<int>(ints + 0, ints + ints.size())});
+        return true;
+    }
+    // A prototype is never used as a constraint.
+    void remove(Solver&, bool) override {}
+    bool propagate(Solver&, Lit, bool&) override { return true; }
+    void explain(Solver&, Lit, Vec<Lit>&) override {}
+    const char* name() override { return kindName(kind_); }
+
+  private:
+    Kind kind_;
+    Problem& problem_;
+};
+
+std::string errorMessage(const ProblemReader& reader) {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&text, &length);
+    reader.printError(out);
+    std::fclose(out);
+    std::string message(text, length);
+    std::free(text);
+    return message;
+}
+
+ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse,
+                    const std::string& path) {
+    ReadResult result;
+    Solver S;
+    ProblemReader reader;
+    for (Kind kind : {Kind::Clause, Kind::AtMost, Kind::Xor, Kind::Matrix})
+        reader.registerKind(new RecordingKind(kind, result.problem));
+    ParseStatus status = parse(reader, S);
+    if (status == ParseStatus::SyntaxError) result.error = errorMessage(reader);
+    if (status == ParseStatus::ReadError)
+        result.error = "ERROR! Could not read file: " + path + "\n";
+    countVars(result.problem);
+    return result;
+}
+
+} // namespace
+
+ReadResult readProblemText(const std::string& text) {
+    std::string copy = text; // the reader cuts names out in place; the copy ends in a zero byte
+    return readWith([&](ProblemReader& reader,
+                        Solver& S) { return reader.parseBuffer(copy.data(), copy.size(), S); },
+                    "");
+}
+
+ReadResult readProblemFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return ReadResult{Problem{}, "ERROR! Could not open file: " + path + "\n"};
+    ReadResult result =
+        readWith([&](ProblemReader& reader, Solver& S) { return reader.parseFile(file, S); }, path);
+    std::fclose(file);
+    return result;
+}
+
+std::string lineText(const Line& line) {
+    std::string text =
+        line.kind == Kind::Clause ? "" : std::string("x") + kindName(line.kind) + " ";
+    for (int d : line.numbers) text += std::to_string(d) + " ";
+    return text + "0";
+}
+
+std::string problemText(const Problem& problem) {
+    std::string text = "p cnf " + std::to_string(problem.var_count) + " " +
+                       std::to_string(problem.lines.size()) + "\n";
+    for (const Line& line : problem.lines) text += lineText(line) + "\n";
+    return text;
+}
+
+} // namespace kindsat::tools
