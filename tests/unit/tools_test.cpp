@@ -1,0 +1,167 @@
+// The test tools themselves: the recording reader, the model checker, the CNF numbering, the
+// generator and the shrinker. The CNF's meaning is checked against cadical end to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tools/check.h"
+#include "tools/differential.h"
+#include "tools/generate.h"
+#include "tools/problem.h"
+#include "tools/translate.h"
+
+namespace kindsat::tools {
+namespace {
+
+Problem read(const std::string& text) {
+    ReadResult r = readProblemText(text);
+    EXPECT_EQ(r.error, "") << text;
+    return r.problem;
+}
+
+TEST(RecordingReader, ReadsTheFormatAsTheSolverDoes) {
+    struct Case {
+        const char* text;
+        std::vector<Line> lines;
+        int var_count;
+    } cases[] = {
+        {"p cnf 3 2\n1 -3 0 c note\n2 3 0 -1 0",
+         {{Kind::Clause, {1, -3}}, {Kind::Clause, {2, 3}}, {Kind::Clause, {-1}}},
+         3},
+        {"xatmost-1 2 0", {{Kind::AtMost, {1, 2}}}, 2},
+        {"xatmost 9 2 0", {{Kind::AtMost, {9, 2}}}, 2},
+        {"xxor 1 2 0 xclause1 7 0", {{Kind::Xor, {1, 2}}}, 2},
+        {"xmatrix 1 5 3 0", {{Kind::Matrix, {1, 5, 3}}}, 5},
+        {"xmatrix 2 1 2 3 1 9 0", {{Kind::Matrix, {2, 1, 2, 3, 1, 9}}}, 2},
+        {"xxor 0 0", {{Kind::Xor, {}}, {Kind::Clause, {}}}, 0},
+    };
+    for (const Case& c : cases) {
+        Problem p = read(c.text);
+        EXPECT_TRUE(p.lines == c.lines) << c.text;
+        EXPECT_EQ(p.var_count, c.var_count) << c.text;
+    }
+}
+
+TEST(RecordingReader, RejectsWhatTheSolverRejects) {
+    struct Case {
+        const char* text;
+        std::string error;
+    } cases[] = {
+        {"x atmost 1 2 0", "PARSE ERROR! Unexpected char: a\n"},
+        {"1 2", std::string("PARSE ERROR! Unexpected char: \0\n", 32)},
+        {"xatmost 0 1 2 0", "PARSE ERROR! An atmost constraint needs a bound\n"},
+        {"xmatrix 2 1 0", "PARSE ERROR! Malformed matrix constraint\n"},
+        {"xmatrix 1 1 4 0", "PARSE ERROR! Malformed matrix constraint\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(readProblemText(c.text).error, c.error) << c.text;
+}
+
+TEST(ModelChecker, LinesHoldByTheirKind) {
+    struct Case {
+        const char* line;
+        Model model;
+        bool holds;
+    } cases[] = {
+        {"1 -2 0", {-1, -1}, true},
+        {"1 -2 0", {-1, 1}, false},
+        {"0", {}, false},
+        // A literal given twice counts once; a literal and its negation both count.
+        {"xatmost 1 1 1 2 0", {1, -1}, true},
+        {"xatmost 1 1 -1 0", {1}, true},
+        {"xatmost 1 1 -1 2 0", {-1, 1}, false},
+        {"xatmost -1 1 0", {-1}, false},
+        {"xxor 1 1 0", {1}, false},
+        {"xxor 1 1 0", {-1}, true},
+        {"xxor 1 -1 0", {-1}, false},
+        {"xxor 1 -2 0", {1, -1}, true},
+        {"xxor 0", {}, true},
+        {"xmatrix 2 1 2 3 1 1 3 0", {1, -1}, true},
+        {"xmatrix 2 1 2 3 1 1 3 0", {1, 1}, false},
+        {"xmatrix 2 -1 2 3 2 0", {-1, 1}, true},
+        {"xmatrix 2 1 2 3 1 7 0", {1, 1}, false}, // the unfilled last row is no row
+        {"xmatrix 2 1 2 0", {1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        Problem p = read(c.line);
+        ASSERT_EQ(p.lines.size(), 1u) << c.line;
+        EXPECT_EQ(holds(p.lines[0], c.model), c.holds) << c.line;
+    }
+}
+
+TEST(ModelChecker, NamesTheFirstBrokenLine) {
+    Problem p = read("1 2 0\nxxor 1 2 0\nxatmost 1 -1 2 0\n");
+    EXPECT_FALSE(findBrokenLine(p, {1, 1}).has_value());
+    std::optional<Broken> broken = findBrokenLine(p, {1, -1});
+    ASSERT_TRUE(broken.has_value());
+    EXPECT_EQ(broken->line, 1);
+    EXPECT_EQ(broken->what, "constraint 2 is broken: xxor 1 2 0");
+    EXPECT_EQ(findBrokenLine(p, {1}).value().line, -1);
+}
+
+TEST(ModelChecker, ReadsKindsatReports) {
+    Report sat = readReport("starts : 1\nMODEL:\n-1, 1, \nSATISFIABLE\n\n");
+    EXPECT_EQ(sat.verdict, Verdict::Satisfiable);
+    EXPECT_EQ(sat.model, Model({-1, 1}));
+    EXPECT_EQ(readReport("Trivial problem\nUNSATISFIABLE\n").verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(readReport("").verdict, Verdict::None);
+}
+
+TEST(CnfTranslation, OriginalVariablesKeepTheirNumbers) {
+    Problem p = read("-2 0\nxatmost 1 1 2 3 0\nxxor 3 4 0\nxmatrix 1 -4 3 1 0\n");
+    Cnf cnf = toCnf(p);
+    EXPECT_EQ(cnf.clauses.front(), std::vector<int>({-2}));
+    // Counter: 2 * 1 registers; chain: 1; selectors: 2.
+    EXPECT_EQ(cnf.var_count, 4 + 2 + 1 + 2);
+    for (const std::vector<int>& clause : cnf.clauses)
+        for (int d : clause) EXPECT_LE(std::abs(d), cnf.var_count);
+    EXPECT_EQ(dimacsText(Cnf{2, {{1, -2}, {}}}), "p cnf 2 2\n1 -2 0\n0\n");
+}
+
+TEST(Generator, SameSeedSameProblemAndEveryProblemReadsBack) {
+    EXPECT_EQ(problemText(randomProblem(7, 40)), problemText(randomProblem(7, 40)));
+    EXPECT_NE(problemText(randomProblem(7, 40)), problemText(randomProblem(8, 40)));
+    bool seen[4] = {};
+    for (uint64_t seed = 1; seed <= 200; seed++) {
+        Problem p = randomProblem(seed, 40);
+        Problem back = read(problemText(p));
+        EXPECT_TRUE(back.lines == p.lines) << seed;
+        for (const Line& line : p.lines) seen[int(line.kind)] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+}
+
+TEST(Shrinker, KeepsTheFailureAndDropsTheRest) {
+    struct Case {
+        const char* line; // hidden among random lines
+        bool (*fails)(const Line&);
+        Line smallest;
+    } cases[] = {
+        {"xxor 1 7 2 -3 5 0",
+         [](const Line& l) {
+             auto lits = literals(l);
+             return l.kind == Kind::Xor && std::count(lits.begin(), lits.end(), 7) &&
+                    std::count(lits.begin(), lits.end(), -3);
+         },
+         {Kind::Xor, {7, -3}}},
+        {"xmatrix 3 1 4 2 3 1 2 1 3 2 2 2 1 9 0",
+         [](const Line& l) {
+             auto lits = literals(l);
+             return l.kind == Kind::Matrix && std::count(lits.begin(), lits.end(), 4);
+         },
+         {Kind::Matrix, {1, 4}}},
+    };
+    for (const Case& c : cases) {
+        Problem p = randomProblem(3, 20);
+        Line hidden = read(c.line).lines[0];
+        p.lines.insert(p.lines.begin() + long(p.lines.size() / 2), hidden);
+        auto fails = [&](const Problem& q) {
+            return std::any_of(q.lines.begin(), q.lines.end(), c.fails);
+        };
+        Problem small = shrink(p, fails);
+        ASSERT_EQ(small.lines.size(), 1u) << c.line;
+        EXPECT_TRUE(small.lines[0] == c.smallest) << lineText(small.lines[0]);
+    }
+}
+
+} // namespace
+} // namespace kindsat::tools
