@@ -1,0 +1,75 @@
+// The differential driver: random problems of all four kinds, one per seed, each solved by
+// kindsat, its model checked and its verdict compared with cadical's on the CNF translation.
+// A disagreement is saved and shrunk. Exit code 0 when all agree, 1 on a disagreement, 77 when
+// cadical is missing.
+//
+//   kindsat_diff [--seed FIRST] [--count N] [--max-vars V] [--out DIR]
+//
+// Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tools/differential.h"
+#include "tools/generate.h"
+#include "tools/run.h"
+
+using namespace kindsat::tools;
+
+static void save(const std::string& path, const Problem& problem) {
+    std::ofstream(path) << problemText(problem);
+}
+
+int main(int argc, char** argv) {
+    uint64_t first = 1;
+    long count = 100;
+    int max_vars = 40;
+    std::string out_dir = ".";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--seed") == 0)
+            first = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--count") == 0)
+            count = std::atol(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--max-vars") == 0)
+            max_vars = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--out") == 0)
+            out_dir = argv[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    Solvers solvers{KINDSAT_BINARY, kindsat::test::findProgram("cadical")};
+    if (solvers.cadical.empty()) {
+        std::printf("cadical is not installed: nothing compared\n");
+        return 77;
+    }
+
+    long sat = 0, unsat = 0, disagreements = 0;
+    for (long k = 0; k < count; k++) {
+        uint64_t seed = first + uint64_t(k);
+        Problem problem = randomProblem(seed, max_vars);
+        Judgement j = judge(problem, solvers);
+        if (j.finding == Finding::None) {
+            (j.verdict == Verdict::Satisfiable ? sat : unsat)++;
+            continue;
+        }
+        disagreements++;
+        std::string name = out_dir + "/kinds-diff-" + std::to_string(seed);
+        save(name + ".cnf", problem);
+        Problem small = shrink(
+            problem, [&](const Problem& p) { return judge(p, solvers).finding == j.finding; });
+        save(name + "-small.cnf", small);
+        std::printf("seed %llu: %s: %s\nsaved %s.cnf, shrunk to %s-small.cnf:\n%s",
+                    (unsigned long long)seed, findingName(j.finding), j.detail.c_str(),
+                    name.c_str(), name.c_str(), problemText(small).c_str());
+        std::fflush(stdout);
+    }
+    std::printf("seeds %llu..%llu: %ld problems, %ld satisfiable, %ld unsatisfiable, %ld "
+                "disagreements\n",
+                (unsigned long long)first, (unsigned long long)(first + uint64_t(count) - 1), count,
+                sat, unsat, disagreements);
+    return disagreements == 0 ? 0 : 1;
+}
