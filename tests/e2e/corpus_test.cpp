@@ -1,9 +1,7 @@
 // The small problems of the public corpus, both verdicts: the program must agree with the
 // manifest and with cadical, and every model it prints must satisfy the problem.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -34,19 +32,8 @@ static std::vector<Problem> smallProblems() {
     return problems;
 }
 
-static std::string findInPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path == nullptr ? "" : path);
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string candidate = dir + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return "";
-}
-
 TEST(Corpus, SmallProblemsAgreeWithCadical) {
-    std::string cadical = findInPath("cadical");
+    std::string cadical = findProgram("cadical");
     if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
     std::vector<Problem> problems = smallProblems();
     ASSERT_GT(problems.size(), 100u);
