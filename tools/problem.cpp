@@ -7,7 +7,9 @@
 #include <map>
 
 #include "constraints/atmost.h"
+#include "constraints/clause.h"
 #include "constraints/matrix.h"
+#include "constraints/xor.h"
 #include "frontend/reader.h"
 
 namespace kindsat::tools {
@@ -65,16 +67,25 @@ Problem renumbered(const Problem& problem) {
 namespace {
 
 // A prototype that keeps the numbers of each line of its kind and makes no object. It rejects
-// the lines the real kind rejects, with the real kind's check.
+// the lines the real kind rejects, with the real kind's check. Each line also goes to the real
+// kind in a solver of its own, which finds the conflict at level 0 where kindsat stops reading.
 class RecordingKind : public Constraint {
   public:
-    RecordingKind(Kind kind, Problem& problem) : kind_(kind), problem_(problem) {}
+    RecordingKind(Kind kind, Constraint& real, Solver& solver, ReadResult& result)
+        : kind_(kind), real_(real), solver_(solver), result_(result) {}
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
         *out = nullptr;
         if (kind_ == Kind::AtMost && !AtMost::checkLine(S, ints)) return false;
         if (kind_ == Kind::Matrix && !Matrix::checkLine(S, ints)) return false;
-        problem_.lines.push_back(Line{kind_, std::vector<int>(ints + 0, ints + ints.size())});
+        result_.problem.lines.push_back(
+            Line{kind_, std::vector<int>(ints + 0, ints + ints.size())});
+        if (solver_.ok) {
+            Constraint* made = nullptr;
+            solver_.ok = real_.create(solver_, ints, &made);
+            if (made != nullptr) solver_.constraints.push(made);
+            if (!solver_.ok) result_.trivial_after = result_.problem.lines.size();
+        }
         return true;
     }
     // A prototype is never used as a constraint.
@@ -85,7 +96,9 @@ class RecordingKind : public Constraint {
 
   private:
     Kind kind_;
-    Problem& problem_;
+    Constraint& real_;
+    Solver& solver_;
+    ReadResult& result_;
 };
 
 std::string errorMessage(const ProblemReader& reader) {
@@ -102,14 +115,25 @@ std::string errorMessage(const ProblemReader& reader) {
 ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse,
                     const std::string& path) {
     ReadResult result;
-    Solver S;
+    Solver S, kindsat;
+    Clause clause;
+    AtMost atmost;
+    Xor xor_kind;
+    Matrix matrix;
     ProblemReader reader;
-    for (Kind kind : {Kind::Clause, Kind::AtMost, Kind::Xor, Kind::Matrix})
-        reader.registerKind(new RecordingKind(kind, result.problem));
+    reader.registerKind(new RecordingKind(Kind::Clause, clause, kindsat, result));
+    reader.registerKind(new RecordingKind(Kind::AtMost, atmost, kindsat, result));
+    reader.registerKind(new RecordingKind(Kind::Xor, xor_kind, kindsat, result));
+    reader.registerKind(new RecordingKind(Kind::Matrix, matrix, kindsat, result));
     ParseStatus status = parse(reader, S);
     if (status == ParseStatus::SyntaxError) result.error = errorMessage(reader);
     if (status == ParseStatus::ReadError)
         result.error = "ERROR! Could not read file: " + path + "\n";
+    // The reader's last step, on the problem as kindsat builds it.
+    if (status == ParseStatus::Ok && kindsat.ok) {
+        kindsat.simplifyAtRoot();
+        if (!kindsat.isOk()) result.trivial_after = result.problem.lines.size();
+    }
     countVars(result.problem);
     return result;
 }
@@ -125,11 +149,21 @@ ReadResult readProblemText(const std::string& text) {
 
 ReadResult readProblemFile(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return ReadResult{Problem{}, "ERROR! Could not open file: " + path + "\n"};
+    if (file == nullptr)
+        return ReadResult{Problem{}, "ERROR! Could not open file: " + path + "\n", {}};
     ReadResult result =
         readWith([&](ProblemReader& reader, Solver& S) { return reader.parseFile(file, S); }, path);
     std::fclose(file);
     return result;
+}
+
+ReadResult stopWhereKindsatStops(ReadResult read) {
+    if (read.trivial_after) {
+        read.problem.lines.resize(*read.trivial_after);
+        read.error.clear();
+        countVars(read.problem);
+    }
+    return read;
 }
 
 std::string lineText(const Line& line) {

@@ -4,6 +4,7 @@
 // kindsat reads it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,14 +39,21 @@ void countVars(Problem& problem);
 Problem renumbered(const Problem& problem);
 
 struct ReadResult {
-    Problem problem;
+    Problem problem;   // every line up to a syntax or read error
     std::string error; // empty, or the message kindsat gives for a syntax or read error
+    // Set when kindsat finds the problem unsatisfiable while reading it ("Trivial problem"):
+    // how many lines it reads. It stops after the last of them, so what follows, an error
+    // included, never reaches it.
+    std::optional<size_t> trivial_after;
 };
 
-// Reads a problem from text or from a file. A line after one that kindsat would find
-// unsatisfiable while reading is still read (kindsat stops there and reports no later error).
+// Reads a problem from text or from a file. Lines after the point where kindsat stops are
+// still read, so that a problem reads back whole.
 ReadResult readProblemText(const std::string& text);
 ReadResult readProblemFile(const std::string& path);
+
+// What kindsat acts on: a trivial read cut after its last line, without a later error.
+ReadResult stopWhereKindsatStops(ReadResult read);
 
 // The problem as a problem file: a problem line, then one line per constraint.
 std::string problemText(const Problem& problem);

@@ -69,8 +69,10 @@ TEST(Kinds, VerdictsMessagesAndExitCodes) {
         if (c.exit_code != 0) {
             EXPECT_EQ(r.out, c.exit_code == 20 ? trivial : "");
         }
-        // The tools read the text with the same errors.
-        EXPECT_EQ(readProblemText(c.text).error, c.err);
+        // The tools read the text with the same errors, and know where kindsat stops.
+        ReadResult read = readProblemText(c.text);
+        EXPECT_EQ(read.error, c.err);
+        EXPECT_EQ(read.trivial_after.has_value(), c.exit_code == 20);
     }
 }
 

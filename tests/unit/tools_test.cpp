@@ -56,6 +56,35 @@ TEST(RecordingReader, RejectsWhatTheSolverRejects) {
     for (const Case& c : cases) EXPECT_EQ(readProblemText(c.text).error, c.error) << c.text;
 }
 
+TEST(RecordingReader, KnowsWhereKindsatStops) {
+    struct Case {
+        const char* text;
+        std::optional<size_t> trivial_after;
+        size_t lines;      // read in all
+        std::string error; // of the whole text
+    } cases[] = {
+        {"1 0\n-1 0\n2 3 0\n", 2, 3, ""},
+        // Only the propagation at the end of the text finds the conflict.
+        {"1 0\n-1 2 3 0\n-2 0\n-3 0\n", 4, 4, ""},
+        {"xxor 1 1 2 0\nxatmost -1 1 0\nx atmost\n", 2, 2, "PARSE ERROR! Unexpected char: a\n"},
+        {"x atmost\n1 0\n-1 0\n", std::nullopt, 0, "PARSE ERROR! Unexpected char: a\n"},
+        {"1 0\n2 -1 0\n", std::nullopt, 2, ""},
+    };
+    for (const Case& c : cases) {
+        ReadResult whole = readProblemText(c.text);
+        EXPECT_EQ(whole.trivial_after, c.trivial_after) << c.text;
+        EXPECT_EQ(whole.problem.lines.size(), c.lines) << c.text;
+        EXPECT_EQ(whole.error, c.error) << c.text;
+        ReadResult seen = stopWhereKindsatStops(whole);
+        EXPECT_EQ(seen.problem.lines.size(), c.trivial_after.value_or(c.lines)) << c.text;
+        EXPECT_EQ(seen.error, c.trivial_after ? "" : c.error) << c.text;
+    }
+    // Lines after the stop still count their variables, the cut problem its own.
+    ReadResult whole = readProblemText("1 0\n-1 0\n7 0\n");
+    EXPECT_EQ(whole.problem.var_count, 7);
+    EXPECT_EQ(stopWhereKindsatStops(whole).problem.var_count, 1);
+}
+
 TEST(ModelChecker, LinesHoldByTheirKind) {
     struct Case {
         const char* line;
