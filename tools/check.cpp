@@ -1,15 +1,30 @@
 #include "tools/check.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
+#include "frontend/reader.h"
 #include "global/check.h"
 
 namespace kindsat::tools {
 
+// "1, -1, " as kindsat prints it; spaces do not matter.
+static bool readModel(const std::string& text, Model& model) {
+    std::istringstream values(text);
+    int value;
+    char comma;
+    while (values >> value) {
+        if (!(values >> comma) || comma != ',' || (value != 1 && value != -1)) return false;
+        model.push_back(value);
+    }
+    return values.eof();
+}
+
 Report readReport(const std::string& out) {
     Report report;
+    bool model_line = false;
     std::istringstream in(out);
     std::string text;
     while (std::getline(in, text)) {
@@ -18,13 +33,25 @@ Report readReport(const std::string& out) {
         else if (text == "UNSATISFIABLE")
             report.verdict = Verdict::Unsatisfiable;
         else if (text == "MODEL:" && std::getline(in, text)) {
-            std::istringstream values(text);
-            int value;
-            char comma;
-            while (values >> value >> comma) report.model.push_back(value);
+            model_line = true;
+            report.model.clear();
+            if (!readModel(text, report.model))
+                report.error = "the MODEL: line is not a list of 1 and -1: " + text;
         }
     }
-    if (report.verdict != Verdict::Satisfiable) report.model.clear();
+    if (report.verdict == Verdict::Satisfiable && !model_line)
+        report.error = "SATISFIABLE without a MODEL: line";
+    return report;
+}
+
+Report readReportFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return Report{Verdict::None, {}, "cannot open " + path};
+    Text text = readFile(file);
+    std::fclose(file);
+    if (text.data == nullptr) return Report{Verdict::None, {}, "cannot read " + path};
+    Report report = readReport(std::string(text.data, text.length));
+    safeFree(text.data);
     return report;
 }
 

@@ -18,11 +18,16 @@ enum class Verdict { Satisfiable, Unsatisfiable, None };
 
 struct Report {
     Verdict verdict = Verdict::None; // None: no verdict line (an error, or a crash)
-    Model model;                     // the MODEL: line of a satisfiable report
+    Model model;                     // the MODEL: line as printed (empty when there is none)
+    // Empty, or why the report cannot be read: a MODEL: line that is not a list of 1 and -1
+    // each followed by a comma, a SATISFIABLE one without it, a file that cannot be read.
+    std::string error;
 };
 
 // Reads kindsat's standard output; "Trivial problem" reports are unsatisfiable.
 Report readReport(const std::string& out);
+// Reads kindsat's standard output saved to a file.
+Report readReportFile(const std::string& path);
 
 bool holds(const Line& line, const Model& model);
 

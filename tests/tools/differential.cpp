@@ -57,9 +57,10 @@ Judgement judge(const Problem& problem, const Solvers& solvers) {
     test::RunResult r = test::runProgram({solvers.kindsat, file.path()});
     Report report = readReport(r.out);
     bool trivial = r.exit_code == 20 && r.out == "Trivial problem\nUNSATISFIABLE\n";
-    if (!trivial && (r.exit_code != 0 || report.verdict == Verdict::None)) {
+    if (!trivial &&
+        (r.exit_code != 0 || report.verdict == Verdict::None || !report.error.empty())) {
         j.finding = Finding::Crash;
-        j.detail = "exit code " + std::to_string(r.exit_code) + ": " + r.err;
+        j.detail = "exit code " + std::to_string(r.exit_code) + ": " + r.err + report.error;
         return j;
     }
     j.verdict = report.verdict;

@@ -14,7 +14,7 @@ namespace kindsat::tools {
 
 enum class Finding {
     None,
-    Crash,          // kindsat gave no verdict (a signal, a check, a parse error)
+    Crash,          // no verdict and model to read (a signal, a check, a parse error)
     BrokenModel,    // kindsat's model breaks a line
     WrongUnsat,     // kindsat says unsatisfiable, cadical's model satisfies every line
     BadTranslation, // cadical disagrees with a checked verdict: the CNF is wrong

@@ -131,8 +131,21 @@ TEST(ModelChecker, ReadsKindsatReports) {
     Report sat = readReport("starts : 1\nMODEL:\n-1, 1, \nSATISFIABLE\n\n");
     EXPECT_EQ(sat.verdict, Verdict::Satisfiable);
     EXPECT_EQ(sat.model, Model({-1, 1}));
-    EXPECT_EQ(readReport("Trivial problem\nUNSATISFIABLE\n").verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(sat.error, "");
+    Report trivial = readReport("Trivial problem\nUNSATISFIABLE\n");
+    EXPECT_EQ(trivial.verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(trivial.error, "");
+    Report unsat = readReport("MODEL:\n\nUNSATISFIABLE\n\n");
+    EXPECT_EQ(unsat.verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(unsat.error, "");
     EXPECT_EQ(readReport("").verdict, Verdict::None);
+    // No variables at all: an empty model.
+    EXPECT_EQ(readReport("MODEL:\n\nSATISFIABLE\n").error, "");
+    EXPECT_EQ(readReport("MODEL:\n1,-1 ,\nSATISFIABLE\n").model, Model({1, -1}));
+    for (const char* bad : {"MODEL:\n1, 0, \nSATISFIABLE\n", "MODEL:\n1, x, \nSATISFIABLE\n",
+                            "MODEL:\n1 -1\nSATISFIABLE\n", "MODEL:\n1, 2, \nSATISFIABLE\n",
+                            "MODEL:\n-1\nSATISFIABLE\n", "starts : 1\nSATISFIABLE\n"})
+        EXPECT_NE(readReport(bad).error, "") << bad;
 }
 
 TEST(CnfTranslation, OriginalVariablesKeepTheirNumbers) {
