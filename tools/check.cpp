@@ -46,10 +46,10 @@ Report readReport(const std::string& out) {
 
 Report readReportFile(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return Report{Verdict::None, {}, "cannot open " + path};
+    if (file == nullptr) return Report{Verdict::None, {}, "cannot open the report"};
     Text text = readFile(file);
     std::fclose(file);
-    if (text.data == nullptr) return Report{Verdict::None, {}, "cannot read " + path};
+    if (text.data == nullptr) return Report{Verdict::None, {}, "cannot read the report"};
     Report report = readReport(std::string(text.data, text.length));
     safeFree(text.data);
     return report;

@@ -25,31 +25,21 @@ const char* findingName(Finding finding) {
     return "";
 }
 
-namespace {
-
-struct CadicalAnswer {
-    Verdict verdict;
-    Model model; // the original variables only
-};
-
-CadicalAnswer runCadical(const Problem& problem, const std::string& cadical) {
-    test::TempFile cnf(dimacsText(toCnf(problem)));
-    test::RunResult r = test::runProgram({cadical, "-q", cnf.path()});
+CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path, int var_count) {
+    test::RunResult r = test::runProgram({cadical, "-q", cnf_path});
     if (r.exit_code == 20) return CadicalAnswer{Verdict::Unsatisfiable, {}};
     if (r.exit_code != 10) throw std::runtime_error("cadical failed: " + r.err);
-    CadicalAnswer answer{Verdict::Satisfiable, Model(size_t(problem.var_count), -1)};
+    CadicalAnswer answer{Verdict::Satisfiable, Model(size_t(var_count), -1)};
     std::istringstream in(r.out);
     std::string word;
     while (in >> word) {
         if (word == "v" || word == "s" || word == "SATISFIABLE") continue;
         int d = std::atoi(word.c_str());
-        if (d != 0 && std::abs(d) <= problem.var_count)
+        if (d != 0 && std::abs(d) <= var_count)
             answer.model[size_t(std::abs(d) - 1)] = d > 0 ? 1 : -1;
     }
     return answer;
 }
-
-} // namespace
 
 Judgement judge(const Problem& problem, const Solvers& solvers) {
     Judgement j;
@@ -64,7 +54,8 @@ Judgement judge(const Problem& problem, const Solvers& solvers) {
         return j;
     }
     j.verdict = report.verdict;
-    CadicalAnswer peer = runCadical(problem, solvers.cadical);
+    test::TempFile cnf(dimacsText(toCnf(problem)));
+    CadicalAnswer peer = runCadical(solvers.cadical, cnf.path(), problem.var_count);
     if (report.verdict == Verdict::Satisfiable) {
         if (std::optional<Broken> broken = findBrokenLine(problem, report.model)) {
             j.finding = Finding::BrokenModel;

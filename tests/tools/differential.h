@@ -33,6 +33,14 @@ struct Solvers {
     std::string cadical; // path of the cadical program
 };
 
+struct CadicalAnswer {
+    Verdict verdict;
+    Model model; // the values of the first var_count variables
+};
+
+// Runs cadical on a DIMACS CNF file.
+CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path, int var_count);
+
 Judgement judge(const Problem& problem, const Solvers& solvers);
 
 // Deletes lines, literals, matrix rows and columns while still_fails holds for the result.
