@@ -1,7 +1,8 @@
 # Installs the built kindsat into a fresh prefix, builds the examples there as a project of
-# their own with find_package(kindsat), and runs them.
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DBUILD_TYPE=...
-#       -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... -P install_test.cmake
+# their own with find_package(kindsat), and runs them; runs the installed tools on a report of
+# the installed program.
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBIN_DIR=... -DGENERATOR=...
+#       -DBUILD_TYPE=... -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... -P install_test.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT code EQUAL 0)
@@ -24,4 +25,10 @@ if(NOT package_dir MATCHES "${WORK_DIR}/prefix/")
 endif()
 run(${WORK_DIR}/build/api_example)
 run(${WORK_DIR}/build/ipasir_example)
+set(bin ${WORK_DIR}/prefix/${BIN_DIR})
+set(example ${SOURCE_DIR}/examples/all-kinds.cnf)
+execute_process(COMMAND ${bin}/kindsat ${example} OUTPUT_FILE ${WORK_DIR}/report.txt
+  COMMAND_ERROR_IS_FATAL ANY)
+run(${bin}/kindsat-check ${example} ${WORK_DIR}/report.txt)
+run(${bin}/kindsat-cnf ${example})
 file(REMOVE_RECURSE ${WORK_DIR})
