@@ -5,10 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/cnf.h"
+#include "tools/check.h"
+#include "tools/problem.h"
 #include "tools/run.h"
 
 using namespace kindsat::test;
+using kindsat::tools::findBrokenLine;
+using kindsat::tools::readProblemFile;
+using kindsat::tools::readReport;
 
 struct Problem {
     std::string path; // relative to the corpus
@@ -55,11 +59,12 @@ TEST(Corpus, SmallProblemsAgreeWithCadical) {
             EXPECT_EQ(r.exit_code, 0);
         }
         EXPECT_EQ(satisfiable, peer.exit_code == 10);
-        std::vector<int> model = printedModel(r.out);
+        kindsat::tools::Report report = readReport(r.out);
+        EXPECT_EQ(report.error, "");
         if (satisfiable) {
-            EXPECT_TRUE(satisfiesAll(model, readCnf(file)));
+            EXPECT_FALSE(findBrokenLine(readProblemFile(file).problem, report.model).has_value());
         } else {
-            EXPECT_TRUE(model.empty());
+            EXPECT_TRUE(report.model.empty());
         }
         verdicts[satisfiable]++;
     }

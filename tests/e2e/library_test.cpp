@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
-#include "tools/lines.h"
+#include "tools/add_line.h"
+#include "tools/generate.h"
+#include "tools/problem.h"
 #include "tools/run.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
+using namespace kindsat::tools;
 
 namespace {
 
@@ -61,10 +64,9 @@ void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
 TEST(Library, SearchesAsTheProgramDoesOnCorpusProblems) {
     for (const char* path : {"uf125/uf125-04.cnf", "uf250/uf250-01.cnf", "crafted-cadical/ph6.cnf",
                              "aim/aim-100-1_6-no-1.cnf", "uuf50/uuf50-01.cnf"}) {
-        std::vector<Line> lines;
-        for (std::vector<int>& clause : readCnf(std::string(KINDSAT_CORPUS_DIR) + "/" + path))
-            lines.push_back({Kind::Clause, clause});
-        expectSameRun(lines, path);
+        ReadResult read = readProblemFile(std::string(KINDSAT_CORPUS_DIR) + "/" + path);
+        ASSERT_EQ(read.error, "") << path;
+        expectSameRun(read.problem.lines, path);
     }
 }
 

@@ -1,9 +1,6 @@
 #include "tools/cnf.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include <random>
 
 namespace kindsat::test {
 
@@ -26,57 +23,45 @@ bool addProblem(Solver& S, const Clauses& clauses) {
     return S.isOk();
 }
 
-Clauses readCnf(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    Clauses clauses;
-    std::vector<int> clause;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string word;
-        if (!(words >> word) || word[0] == 'c' || word[0] == 'p') continue;
-        do {
-            int d = std::stoi(word);
-            if (d != 0) {
-                clause.push_back(d);
-                continue;
-            }
-            clauses.push_back(clause);
-            clause.clear();
-        } while (words >> word);
-    }
-    return clauses;
-}
-
 std::vector<int> modelOf(const Solver& S) {
     std::vector<int> model;
     for (int x = 0; x < S.model.size(); x++) model.push_back(asInt(S.model[x]));
     return model;
 }
 
-std::vector<int> printedModel(const std::string& report) {
-    size_t start = report.find("MODEL:\n");
-    if (start == std::string::npos) return {};
-    start += 7;
-    std::istringstream line(report.substr(start, report.find('\n', start) - start));
-    std::vector<int> model;
-    int value;
-    char comma;
-    while (line >> value >> comma) model.push_back(value);
-    return model;
+tools::Problem clauseProblem(const Clauses& clauses) {
+    tools::Problem problem;
+    for (const std::vector<int>& clause : clauses)
+        problem.lines.push_back(tools::Line{tools::Kind::Clause, clause});
+    tools::countVars(problem);
+    return problem;
 }
 
-bool satisfiesAll(const std::vector<int>& model, const Clauses& clauses) {
-    for (const std::vector<int>& c : clauses) {
-        bool satisfied = false;
-        for (int d : c) {
-            size_t x = size_t(std::abs(d)) - 1;
-            if (x < model.size() && model[x] == (d > 0 ? 1 : -1)) satisfied = true;
-        }
-        if (!satisfied) return false;
+Clauses pigeonHole(int pigeons, int holes) {
+    auto sits = [holes](int p, int h) { return (p - 1) * holes + h; };
+    Clauses clauses;
+    for (int p = 1; p <= pigeons; p++) {
+        clauses.emplace_back();
+        for (int h = 1; h <= holes; h++) clauses.back().push_back(sits(p, h));
     }
-    return true;
+    for (int h = 1; h <= holes; h++)
+        for (int p = 1; p <= pigeons; p++)
+            for (int q = p + 1; q <= pigeons; q++) clauses.push_back({-sits(p, h), -sits(q, h)});
+    return clauses;
+}
+
+Clauses random3Cnf(uint32_t seed, int vars, int clauses) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> variable(1, vars);
+    Clauses result(clauses);
+    for (std::vector<int>& clause : result)
+        while (clause.size() < 3) {
+            int x = variable(random);
+            bool fresh = true;
+            for (int lit : clause) fresh = fresh && lit != x && lit != -x;
+            if (fresh) clause.push_back(random() % 2 ? x : -x);
+        }
+    return result;
 }
 
 } // namespace kindsat::test

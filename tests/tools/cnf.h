@@ -1,12 +1,13 @@
-// Plain clause problems for tests: building them in a solver the way the reader does, reading
-// them from DIMACS files, and checking a model against them.
+// Plain clause problems for tests: building them in a solver the way the reader does, and a
+// few families of them.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "constraints/clause.h"
 #include "solver/solver.h"
+#include "tools/problem.h"
 
 namespace kindsat::test {
 
@@ -21,16 +22,17 @@ Clause* addClause(Solver& S, const std::vector<int>& numbers);
 // of the text. Returns isOk.
 bool addProblem(Solver& S, const Clauses& clauses);
 
-// The clauses of a DIMACS CNF file; comment and problem lines are skipped, the header is not
-// trusted.
-Clauses readCnf(const std::string& path);
-
 // The model as the program prints it: 1 or -1 per variable.
 std::vector<int> modelOf(const Solver& S);
-// The model line that follows "MODEL:" in the program's report.
-std::vector<int> printedModel(const std::string& report);
 
-// True when every clause has a literal that the model makes true.
-bool satisfiesAll(const std::vector<int>& model, const Clauses& clauses);
+// The clauses as a problem of clause lines, for the model checks of tools/check.h.
+tools::Problem clauseProblem(const Clauses& clauses);
+
+// Every pigeon in some hole, no two pigeons in one hole; variable (p - 1) * holes + h says
+// pigeon p sits in hole h. Unsatisfiable when there are more pigeons than holes.
+Clauses pigeonHole(int pigeons, int holes);
+
+// Clauses of three distinct variables, each negated with probability one half.
+Clauses random3Cnf(uint32_t seed, int vars, int clauses);
 
 } // namespace kindsat::test

@@ -114,22 +114,23 @@ double satisfiedShare(const Line& line) {
     return std::ldexp(double(good), -alone.var_count);
 }
 
+// A line of a kind drawn by the weights of the shape.
+Line randomLine(Random& random, const Shape& shape) {
+    int total = shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight;
+    int pick = random.below(total);
+    if ((pick -= shape.clause_weight) < 0) return randomClause(random, shape);
+    if ((pick -= shape.atmost_weight) < 0) return randomAtMost(random, shape);
+    if ((pick -= shape.xor_weight) < 0) return randomXor(random, shape);
+    return randomMatrix(random, shape);
+}
+
 } // namespace
 
 Problem randomProblem(Random& random, const Shape& shape) {
     Problem problem;
-    int total = shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight;
     double bits = 0, enough = shape.vars * shape.tightness / 100.0;
     while (bits < enough && int(problem.lines.size()) < 8 * shape.vars + 4) {
-        int pick = random.below(total);
-        if ((pick -= shape.clause_weight) < 0)
-            problem.lines.push_back(randomClause(random, shape));
-        else if ((pick -= shape.atmost_weight) < 0)
-            problem.lines.push_back(randomAtMost(random, shape));
-        else if ((pick -= shape.xor_weight) < 0)
-            problem.lines.push_back(randomXor(random, shape));
-        else
-            problem.lines.push_back(randomMatrix(random, shape));
+        problem.lines.push_back(randomLine(random, shape));
         bits -= std::log2(std::max(1e-9, satisfiedShare(problem.lines.back())));
     }
     countVars(problem);
@@ -140,6 +141,14 @@ Problem randomProblem(uint64_t seed, int max_vars) {
     Random random(seed);
     Shape shape = randomShape(random, max_vars);
     return randomProblem(random, shape);
+}
+
+std::vector<Line> randomLines(uint64_t seed, int vars, int count) {
+    Random random(seed);
+    Shape shape{vars, 0, 3, 0, 12, 2, 2, 1}; // no tightness: the count ends it
+    std::vector<Line> lines;
+    while (int(lines.size()) < count) lines.push_back(randomLine(random, shape));
+    return lines;
 }
 
 } // namespace kindsat::tools

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tools/problem.h"
 
@@ -44,5 +45,10 @@ Problem randomProblem(Random& random, const Shape& shape);
 
 // The problem of one seed, with a shape drawn from the same seed.
 Problem randomProblem(uint64_t seed, int max_vars);
+
+// count lines over variables 1 .. vars: mostly clauses of two or three literals, some atmost
+// and xor lines, a few matrices; no odd lines, though a literal may repeat within a line, as
+// files allow. Near two lines per variable either verdict is common.
+std::vector<Line> randomLines(uint64_t seed, int vars, int count);
 
 } // namespace kindsat::tools

@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <random>
 
-#include "tools/lines.h"
+#include "tools/add_line.h"
+#include "tools/cnf.h"
+#include "tools/generate.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
+using kindsat::tools::Kind;
+using kindsat::tools::Line;
+using kindsat::tools::randomLines;
 
 namespace {
 

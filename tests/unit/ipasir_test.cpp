@@ -6,7 +6,7 @@
 
 #include <random>
 
-#include "tools/lines.h"
+#include "tools/cnf.h"
 
 using kindsat::test::Clauses;
 

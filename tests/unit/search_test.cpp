@@ -8,11 +8,14 @@
 #include <sstream>
 
 #include "tools/capture.h"
+#include "tools/check.h"
 #include "tools/cnf.h"
 #include "tools/fake_constraint.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
+using kindsat::tools::bruteForceModel;
+using kindsat::tools::findBrokenLine;
 using Wake = FakeConstraint::Wake;
 
 static const Lit x0(0, false), x1(1, false);
@@ -42,7 +45,7 @@ TEST(Search, LearntUnitAtTheRoot) {
     EXPECT_EQ(S.learnts.size(), 0);
     EXPECT_EQ(S.constraintCount(), 1);
     EXPECT_EQ(modelOf(S), (std::vector<int>{1, -1, -1, 1}));
-    EXPECT_TRUE(satisfiesAll(modelOf(S), problem));
+    EXPECT_FALSE(findBrokenLine(clauseProblem(problem), modelOf(S)).has_value());
 }
 
 TEST(Search, Assumptions) {
@@ -67,14 +70,14 @@ TEST(Search, Assumptions) {
         EXPECT_TRUE(S.isOk());
         if (k.result) {
             EXPECT_EQ(S.model[var(toLit(k.assumption))], l_False);
-            EXPECT_TRUE(satisfiesAll(modelOf(S), k.problem));
+            EXPECT_FALSE(findBrokenLine(clauseProblem(k.problem), modelOf(S)).has_value());
         } else {
             EXPECT_EQ(S.stats.starts, 0);
             EXPECT_EQ(S.model.size(), 0);
         }
         // The problem itself stays solvable.
         EXPECT_TRUE(S.solve());
-        EXPECT_TRUE(satisfiesAll(modelOf(S), k.problem));
+        EXPECT_FALSE(findBrokenLine(clauseProblem(k.problem), modelOf(S)).has_value());
     }
 }
 
@@ -147,23 +150,6 @@ TEST(EstimateProgress, SharesOfTheSettledSpace) {
     EXPECT_EQ(S.estimateProgress(), (1 + 0.25 + 0.25 * 0.25 * 0.25) / 4);
 }
 
-// Pigeons in holes, one hole short, then binary clauses over fresh variables as padding.
-static Clauses pigeonHole(int holes, int padding) {
-    int pigeons = holes + 1;
-    auto in = [&](int pigeon, int hole) { return pigeon * holes + hole + 1; };
-    Clauses clauses;
-    for (int p = 0; p < pigeons; p++) {
-        clauses.emplace_back();
-        for (int h = 0; h < holes; h++) clauses.back().push_back(in(p, h));
-    }
-    for (int h = 0; h < holes; h++)
-        for (int p = 0; p < pigeons; p++)
-            for (int q = p + 1; q < pigeons; q++) clauses.push_back({-in(p, h), -in(q, h)});
-    for (int k = 0; k < padding; k++)
-        clauses.push_back({pigeons * holes + 2 * k + 1, pigeons * holes + 2 * k + 2});
-    return clauses;
-}
-
 // Records the start and the decision count of every conflict above the root.
 struct ConflictLog {
     Solver* S;
@@ -179,7 +165,9 @@ struct ConflictLog {
 // limits of each search; the conflicts show where each search ended: at the first point
 // without a conflict after its count reached the limit, so no decision comes in between.
 TEST(Solve, RestartLimits) {
-    Clauses problem = pigeonHole(8, 3);
+    // Nine pigeons in eight holes, then binary clauses over fresh variables as padding.
+    Clauses problem = pigeonHole(9, 8);
+    for (int k = 0; k < 3; k++) problem.push_back({72 + 2 * k + 1, 72 + 2 * k + 2});
     Solver S;
     ASSERT_TRUE(addProblem(S, problem));
     ASSERT_EQ(S.constraintCount(), 300);
@@ -297,15 +285,6 @@ TEST(Trace, OneConflict) {
     EXPECT_EQ(S.stats.inspects, 5);
 }
 
-static bool bruteForceSatisfiable(int vars, const Clauses& clauses) {
-    std::vector<int> model(vars);
-    for (unsigned mask = 0; mask < 1u << vars; mask++) {
-        for (int x = 0; x < vars; x++) model[x] = mask >> x & 1 ? 1 : -1;
-        if (satisfiesAll(model, clauses)) return true;
-    }
-    return false;
-}
-
 // Small random problems, near the threshold so that both verdicts come up, with units,
 // duplicates and tautologies mixed in; every verdict is checked by enumeration.
 TEST(Solve, RandomProblemsAgreeWithEnumeration) {
@@ -326,9 +305,9 @@ TEST(Solve, RandomProblemsAgreeWithEnumeration) {
         SCOPED_TRACE(round);
         Solver S;
         bool result = addProblem(S, problem) && S.solve();
-        ASSERT_EQ(result, bruteForceSatisfiable(vars, problem));
+        ASSERT_EQ(result, bruteForceModel(clauseProblem(problem)).has_value());
         if (result) {
-            ASSERT_TRUE(satisfiesAll(modelOf(S), problem));
+            ASSERT_FALSE(findBrokenLine(clauseProblem(problem), modelOf(S)).has_value());
         }
         verdicts[result]++;
     }
