@@ -39,6 +39,7 @@ static std::vector<Problem> smallProblems() {
 TEST(Corpus, SmallProblemsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
     if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (!haveCorpus()) GTEST_SKIP() << "no corpus at " KINDSAT_CORPUS_DIR;
     std::vector<Problem> problems = smallProblems();
     ASSERT_GT(problems.size(), 100u);
     int verdicts[2] = {0, 0};

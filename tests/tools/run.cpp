@@ -112,4 +112,6 @@ std::string maskTimes(const std::string& report) {
     return masked;
 }
 
+bool haveCorpus() { return std::ifstream(KINDSAT_CORPUS_DIR "/manifest.tsv").good(); }
+
 } // namespace kindsat::test

@@ -41,4 +41,7 @@ class TempFile {
 // outputs of two runs can be compared.
 std::string maskTimes(const std::string& report);
 
+// True when the public benchmark problems are present (KINDSAT_CORPUS_DIR).
+bool haveCorpus();
+
 } // namespace kindsat::test
