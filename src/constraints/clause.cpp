@@ -65,29 +65,6 @@ void Clause::remove(Solver& S, bool freeOnly) {
     safeFree(reinterpret_cast<char*>(this));
 }
 
-bool Clause::propagate(Solver& S, Lit p, bool& keepWatch) {
-    Lit false_lit = ~p;
-    if (data[0] == false_lit) {
-        data[0] = data[1];
-        data[1] = false_lit;
-    }
-    KS_CHECK("constraints", data[1] == false_lit);
-    if (S.value(data[0]) == l_True) {
-        keepWatch = true;
-        return true;
-    }
-    int n = size();
-    for (int i = 2; i < n; i++)
-        if (S.value(data[i]) != l_False) {
-            data[1] = data[i];
-            data[i] = false_lit;
-            S.watches[index(~data[1])].push(this);
-            return true;
-        }
-    keepWatch = true;
-    return S.bind(data[0], this);
-}
-
 bool Clause::simplify(Solver& S) {
     KS_CHECK("constraints", S.decisionLevel() == 0);
     for (int i = 0; i < size(); i++)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "constraints/constraint.h"
+#include "solver/solver.h"
 
 namespace kindsat {
 
@@ -12,6 +13,8 @@ class Clause : public Constraint {
   public:
     uint32_t header; // size << 1 | learnt
     Lit data[];      // size literals, then one float
+
+    Clause() { is_clause = true; }
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
@@ -32,6 +35,30 @@ class Clause : public Constraint {
     }
     bool isReason(const Solver& S) const;
 };
+
+// In the header, so that the solver's propagation can inline it.
+inline bool Clause::propagate(Solver& S, Lit p, bool& keepWatch) {
+    Lit false_lit = ~p;
+    if (data[0] == false_lit) {
+        data[0] = data[1];
+        data[1] = false_lit;
+    }
+    KS_CHECK("constraints", data[1] == false_lit);
+    if (S.value(data[0]) == l_True) {
+        keepWatch = true;
+        return true;
+    }
+    int n = size();
+    for (int i = 2; i < n; i++)
+        if (S.value(data[i]) != l_False) {
+            data[1] = data[i];
+            data[i] = false_lit;
+            S.watches[index(~data[1])].push(this);
+            return true;
+        }
+    keepWatch = true;
+    return S.bind(data[0], this);
+}
 
 struct ClauseActivityLess {
     bool operator()(Clause* x, Clause* y) const { return x->activity() < y->activity(); }

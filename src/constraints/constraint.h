@@ -12,6 +12,10 @@ class Solver;
 
 class Constraint {
   public:
+    // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
+    // instead of through the table, since nearly every visited watch is a clause.
+    bool is_clause = false;
+
     // Builds a new constraint of this kind from the numbers of one problem line, at decision
     // level 0. Writes out (null, or the new object, already watched). False: a conflict.
     virtual bool create(Solver& S, Vec<int>& ints, Constraint** out) = 0;

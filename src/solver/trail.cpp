@@ -2,6 +2,7 @@
 // watch lists, and taking assignments back with the undo notifications.
 #include <cstdio>
 
+#include "constraints/clause.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -49,7 +50,9 @@ Constraint* Solver::propagate() {
             stats.inspects++;
             bool keep = false;
             Constraint* c = ws[i];
-            if (!c->propagate(*this, p, keep)) {
+            bool fine = c->is_clause ? static_cast<Clause*>(c)->Clause::propagate(*this, p, keep)
+                                     : c->propagate(*this, p, keep);
+            if (!fine) {
                 confl = c;
                 propQ.clear();
             }
