@@ -104,6 +104,7 @@ class Solver {
     bool isOk() const { return ok; }
 
     // trail.cpp
+    // Inline (below): every kind's propagate binds.
     bool bind(Lit p, Constraint* from = nullptr);
     bool assume(Lit p);
     Constraint* propagate();
@@ -132,7 +133,27 @@ class Solver {
 
   private:
     Vec<Lit> reason_lits; // scratch of analyzeConflict, storage reused
+    void traceBind(Lit p);
 };
+
+inline bool Solver::bind(Lit p, Constraint* from) {
+    TruthValue v = value(p);
+    if (v != l_Undef) {
+        if (v == l_False) {
+            if (decisionLevel() == 0) ok = false;
+            return false;
+        }
+        return true;
+    }
+    if (verbosity >= 2) traceBind(p);
+    Var x = var(p);
+    assigns[x] = sign(p) ? -1 : 1;
+    level[x] = decisionLevel();
+    reason[x] = from;
+    trail.push(p);
+    propQ.insert(p);
+    return true;
+}
 
 // Stops the program with the text "expr" when expr is false; the argument is always evaluated.
 inline void mustHold(bool expr) { KS_CHECK("solver", expr); }

@@ -12,24 +12,7 @@ namespace kindsat {
     std::printf("%-*d" word "(%sx%d)\n", 3 * decisionLevel() + 3, decisionLevel(), signText(p), \
                 var(p))
 
-bool Solver::bind(Lit p, Constraint* from) {
-    TruthValue v = value(p);
-    if (v != l_Undef) {
-        if (v == l_False) {
-            if (decisionLevel() == 0) ok = false;
-            return false;
-        }
-        return true;
-    }
-    if (verbosity >= 2) TRACE_LIT("bind", p);
-    Var x = var(p);
-    assigns[x] = sign(p) ? -1 : 1;
-    level[x] = decisionLevel();
-    reason[x] = from;
-    trail.push(p);
-    propQ.insert(p);
-    return true;
-}
+void Solver::traceBind(Lit p) { TRACE_LIT("bind", p); }
 
 bool Solver::assume(Lit p) {
     KS_CHECK("solver", propQ.size() == 0);
