@@ -33,6 +33,8 @@ Constraint* Solver::propagate() {
             stats.inspects++;
             bool keep = false;
             Constraint* c = ws[i];
+            // Visiting a constraint mostly waits for its memory: fetch the one two entries on.
+            if (i + 2 < ws.size()) __builtin_prefetch(ws[i + 2]);
             bool fine = c->is_clause ? static_cast<Clause*>(c)->Clause::propagate(*this, p, keep)
                                      : c->propagate(*this, p, keep);
             if (!fine) {
