@@ -40,6 +40,7 @@ bool Matrix::create(Solver& S, Vec<int>& ints, Constraint** out) {
     readLits(S, ints + 1, c->ncols, cols);
     c->cols = cols.release();
     c->merged = safeMalloc<TruthValue>(size_t(c->ncols));
+    c->values = safeMalloc<TruthValue>(size_t(c->ncols));
     int k = c->ncols + 1;
     for (int e = 0; e < c->nrows * c->ncols; e++) c->rows[e] = TruthValue::fromInt(ints[k++] - 2);
     for (int col = 0; col < c->ncols; col++) {
@@ -60,21 +61,25 @@ void Matrix::remove(Solver& S, bool freeOnly) {
     safeFree(cols);
     safeFree(merged);
     safeFree(rows);
+    safeFree(values);
     this->~Matrix();
     safeFree(reinterpret_cast<char*>(this));
 }
 
 bool Matrix::propagate(Solver& S, Lit, bool& keepWatch) {
     keepWatch = true;
-    for (int col = 0; col < ncols; col++) merged[col] = l_Undef;
+    for (int col = 0; col < ncols; col++) {
+        merged[col] = l_Undef;
+        values[col] = S.value(cols[col]);
+    }
     bool any_fits = false;
     for (int r = 0; r < nrows; r++) {
         const TruthValue* row = rows + size_t(r) * ncols;
         bool fits = true;
-        for (int col = 0; col < ncols && fits; col++) {
-            TruthValue v = S.value(cols[col]);
-            fits = !((v == l_True && row[col] == l_False) || (v == l_False && row[col] == l_True));
-        }
+        // Values and entries are -1, 0 or 1: a product of -1 is a true column against a false
+        // entry, or the reverse.
+        for (int col = 0; col < ncols && fits; col++)
+            fits = asInt(values[col]) * asInt(row[col]) != -1;
         if (!fits) continue;
         any_fits = true;
         for (int col = 0; col < ncols; col++)

@@ -14,6 +14,7 @@ class Matrix : public Constraint {
     Lit* cols;
     TruthValue* merged; // per column: 0 none, 1 true, -1 false, -2 mixed
     TruthValue* rows;   // row after row; -1 false, 0 any, 1 true
+    TruthValue* values; // scratch of propagate: each column's value, read once per wake-up
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
