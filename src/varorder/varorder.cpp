@@ -20,8 +20,9 @@ void VarOrder::update(Var x) {
     int i = position[x];
     double a = activity[x];
     while (i > 0 && activity[order[i - 1]] < a) {
-        position[order[i - 1]]++;
-        order[i] = order[i - 1];
+        Var passed = order[i - 1];
+        order[i] = passed;
+        position[passed] = i; // one place back: a store, not an increment
         i--;
     }
     order[i] = x;
