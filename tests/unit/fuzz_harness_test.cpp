@@ -39,6 +39,8 @@ static std::string pigeonhole() {
 
 TEST(FuzzHarness, Outcomes) {
     EXPECT_EQ(run("1 2 0\n-1 0\n"), Outcome::Satisfiable);
+    EXPECT_EQ(run("1 2 3 0\nxatmost 1 1 2 3 0\nxxor 3 4 0\nxmatrix 2 5 6 3 1 1 3 0\n-1 0\n"),
+              Outcome::Satisfiable);
     EXPECT_EQ(run("xatmost 1 1 2 0\nxxor 1 2 0\n1 2 0\n"), Outcome::Unsatisfiable);
     EXPECT_EQ(run("1 0\n-1 0\n"), Outcome::Unsatisfiable);
     EXPECT_EQ(run("1 2"), Outcome::ParseError);
