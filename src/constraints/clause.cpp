@@ -12,8 +12,10 @@ bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     readLits(S, ints, ints.size(), ps);
     for (int j = 0; j < ps.size();) {
         TruthValue v = S.value(ps[j]);
-        if (v == l_Undef) j++;
-        else if (v == l_True) return true;
+        if (v == l_Undef)
+            j++;
+        else if (v == l_True)
+            return true;
         else {
             ps[j] = ps.last();
             ps.pop();

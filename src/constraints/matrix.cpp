@@ -90,8 +90,10 @@ bool Matrix::propagate(Solver& S, Lit, bool& keepWatch) {
     bool result = true;
     // Every agreed column gets its bind, even after one has failed.
     for (int col = 0; col < ncols; col++) {
-        if (merged[col] == l_True) result = S.bind(cols[col], this) && result;
-        else if (merged[col] == l_False) result = S.bind(~cols[col], this) && result;
+        if (merged[col] == l_True)
+            result = S.bind(cols[col], this) && result;
+        else if (merged[col] == l_False)
+            result = S.bind(~cols[col], this) && result;
     }
     return result;
 }

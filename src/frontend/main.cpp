@@ -55,14 +55,17 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; i++) {
         const char* arg = argv[i];
         if (arg[0] == '-') {
-            if (arg[1] == 0) std::printf("Warning, %i. parameter is incorrect, equal to \"-\".n", i);
+            if (arg[1] == 0)
+                std::printf("Warning, %i. parameter is incorrect, equal to \"-\".n", i);
             else if (arg[1] == 'v' || arg[1] == 'V') {
-                if (++i >= argc) std::printf("Warning, last parametr has no argument, ignored.\n");
-                else S->verbosity = int(std::strtol(argv[i], nullptr, 10));
+                if (++i >= argc)
+                    std::printf("Warning, last parametr has no argument, ignored.\n");
+                else
+                    S->verbosity = int(std::strtol(argv[i], nullptr, 10));
             }
         } else
-            std::printf("Warning, %i. argument is unknown (equal to \"%s\"). Argument ignored.\n", i,
-                        arg);
+            std::printf("Warning, %i. argument is unknown (equal to \"%s\"). Argument ignored.\n",
+                        i, arg);
     }
     if (argc < 2) {
         // Linux starts a program given no arguments at all with argv[0] = "", not argc 0.

@@ -137,8 +137,10 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
 }
 
 void ProblemReader::printError(FILE* out) const {
-    if (error == nullptr) std::fprintf(out, "PARSE ERROR! Unexpected char: %c\n", error_char);
-    else std::fprintf(out, "PARSE ERROR! %s\n", error);
+    if (error == nullptr)
+        std::fprintf(out, "PARSE ERROR! Unexpected char: %c\n", error_char);
+    else
+        std::fprintf(out, "PARSE ERROR! %s\n", error);
 }
 
 } // namespace kindsat

@@ -46,7 +46,7 @@ class ProblemReader {
 };
 
 struct Text {
-    char* data;    // length bytes, then a zero byte; null when reading failed
+    char* data; // length bytes, then a zero byte; null when reading failed
     size_t length;
 };
 

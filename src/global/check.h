@@ -9,5 +9,4 @@ namespace kindsat {
 
 } // namespace kindsat
 
-#define KS_CHECK(unit, expr)                                                                   \
-    ((expr) ? (void)0 : ::kindsat::checkFailed(#expr, unit, __LINE__))
+#define KS_CHECK(unit, expr) ((expr) ? (void)0 : ::kindsat::checkFailed(#expr, unit, __LINE__))

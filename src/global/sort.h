@@ -66,8 +66,10 @@ template <class T, class LessThan> void sort(T* array, int size, LessThan lt, do
             array[j] = tmp;
         }
         int right = size - i;
-        if (right > 15) pending.push(Range{array + i, right});
-        else selectionSort(array + i, right, lt);
+        if (right > 15)
+            pending.push(Range{array + i, right});
+        else
+            selectionSort(array + i, right, lt);
         size = i;
     }
 }

@@ -23,7 +23,8 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
             Var x = var(q);
             if (seen[x]) continue;
             seen[x] = 1;
-            if (level[x] == decisionLevel()) path_count++;
+            if (level[x] == decisionLevel())
+                path_count++;
             else {
                 learnt_lits.push(~q);
                 if (level[x] > backtrack_level) backtrack_level = level[x];
@@ -57,7 +58,8 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
     failed_assumptions.clear();
     seen.growTo(varCount(), 0);
     reason_lits.clear();
-    if (confl != nullptr) confl->explain(*this, lit_Undef, reason_lits);
+    if (confl != nullptr)
+        confl->explain(*this, lit_Undef, reason_lits);
     else {
         failed_assumptions.push(p);
         reason_lits.push(~p);
@@ -83,8 +85,10 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
         if (assumption) {
             if (marked || take_all) failed_assumptions.push(q);
         } else if (marked) {
-            if (from == nullptr) take_all = true;
-            else from->explain(*this, q, reason_lits);
+            if (from == nullptr)
+                take_all = true;
+            else
+                from->explain(*this, q, reason_lits);
         }
     }
 }
@@ -124,7 +128,8 @@ void Solver::bumpClauseActivity(Clause* c) {
 void Solver::decayClauseActivity() { clause_bump *= clause_bump_growth; }
 
 void Solver::rescaleClauseActivities() {
-    for (int i = 0; i < learnts.size(); i++) learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
+    for (int i = 0; i < learnts.size(); i++)
+        learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
     clause_bump *= 1e-20;
 }
 

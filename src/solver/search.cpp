@@ -73,8 +73,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 // Some kinds report a conflict without a failed bind; at level 0 the problem
                 // is unsatisfiable for good, whatever is still unpropagated. Above it the
                 // assumptions the conflict rests on are read off the trail before it goes.
-                if (root_level == 0) ok = false;
-                else analyzeFinal(confl, lit_Undef);
+                if (root_level == 0)
+                    ok = false;
+                else
+                    analyzeFinal(confl, lit_Undef);
                 return l_False;
             }
             // Before learning: the root level is fully propagated, so nothing is lost.
@@ -119,8 +121,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
 template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list) {
     int j = 0;
     for (int i = 0; i < list.size(); i++) {
-        if (list[i]->simplify(S)) list[i]->remove(S, false);
-        else list[j++] = list[i];
+        if (list[i]->simplify(S))
+            list[i]->remove(S, false);
+        else
+            list[j++] = list[i];
     }
     list.shrink(list.size() - j);
 }
@@ -146,13 +150,16 @@ void Solver::reduceLearnts() {
     sort(learnts, ClauseActivityLess());
     int i = 0, j = 0;
     for (int h = learnts.size() / 2; i < h; i++) {
-        if (learnts[i]->isReason(*this)) learnts[j++] = learnts[i];
-        else learnts[i]->remove(*this, false);
+        if (learnts[i]->isReason(*this))
+            learnts[j++] = learnts[i];
+        else
+            learnts[i]->remove(*this, false);
     }
     for (; i < learnts.size(); i++) {
         if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit)
             learnts[i]->remove(*this, false);
-        else learnts[j++] = learnts[i];
+        else
+            learnts[j++] = learnts[i];
     }
     learnts.shrink(i - j);
 }

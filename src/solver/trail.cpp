@@ -8,8 +8,8 @@
 namespace kindsat {
 
 // Every trace line starts with the decision level, left-aligned in a field that grows with it.
-#define TRACE_LIT(word, p)                                                                     \
-    std::printf("%-*d" word "(%sx%d)\n", 3 * decisionLevel() + 3, decisionLevel(), signText(p), \
+#define TRACE_LIT(word, p)                                                                         \
+    std::printf("%-*d" word "(%sx%d)\n", 3 * decisionLevel() + 3, decisionLevel(), signText(p),    \
                 var(p))
 
 void Solver::traceBind(Lit p) { TRACE_LIT("bind", p); }

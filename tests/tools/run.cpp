@@ -46,7 +46,8 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
         for (int k = 0; k < 2; k++) {
             if (fds[k].fd < 0 || fds[k].revents == 0) continue;
             ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
-            if (n > 0) sinks[k]->append(buffer, size_t(n));
+            if (n > 0)
+                sinks[k]->append(buffer, size_t(n));
             else {
                 close(fds[k].fd);
                 fds[k].fd = -1;
