@@ -2,10 +2,6 @@
 
 #include <string>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
 #include "frontend/reader.h"
 #include "solver/solver.h"
 #include "tools/check.h"
@@ -64,10 +60,7 @@ Outcome runInput(const uint8_t* data, size_t size) {
     S.terminate = overBudget;
     S.terminate_state = &S;
     ProblemReader reader;
-    reader.registerKind(new Clause());
-    reader.registerKind(new AtMost());
-    reader.registerKind(new Xor());
-    reader.registerKind(new Matrix());
+    registerStandardKinds(reader);
 
     // Where the recording read says kindsat stops, it must stop.
     switch (reader.parseBuffer(text.data(), size, S)) {

@@ -8,10 +8,6 @@
 #include <random>
 #include <string>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
 #include "frontend/reader.h"
 
 using namespace kindsat;
@@ -60,12 +56,9 @@ void run(benchmark::State& state, bool build) {
     for (auto _ : state) {
         Solver* S = new Solver();
         ProblemReader* reader = new ProblemReader();
-        if (build) {
-            reader->registerKind(new Clause());
-            reader->registerKind(new AtMost());
-            reader->registerKind(new Xor());
-            reader->registerKind(new Matrix());
-        } else
+        if (build)
+            registerStandardKinds(*reader);
+        else
             reader->registerKind(new Discard());
         ParseStatus status = reader->parseBuffer(t.data(), t.size(), *S);
         state.PauseTiming();

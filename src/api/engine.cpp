@@ -32,8 +32,6 @@ struct Engine::State {
     void tellLearnt(const Vec<Lit>& clause);
 };
 
-static int toNumber(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
-
 static Error checkNumber(int d) {
     if (d == 0) return {ErrorCode::Zero, "The number 0 is not allowed here"};
     if (d < -max_number || d > max_number) return {ErrorCode::OutOfRange, "Number out of range"};

@@ -17,7 +17,6 @@ class AtMost : public Constraint {
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
-    bool simplify(Solver&) override { return false; }
     void undo(Solver&, Lit) override { trueCount--; }
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "atmost"; }

@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
 #include "frontend/reader.h"
 #include "solver/solver.h"
 
@@ -46,10 +42,7 @@ int main(int argc, char** argv) {
     // otherwise report (and then drop the buffered output).
     static Solver* S = new Solver();
     static ProblemReader* reader = new ProblemReader();
-    reader->registerKind(new Clause());
-    reader->registerKind(new AtMost());
-    reader->registerKind(new Xor());
-    reader->registerKind(new Matrix());
+    registerStandardKinds(*reader);
     S->verbosity = 0;
 
     for (int i = 2; i < argc; i++) {

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "constraints/atmost.h"
+#include "constraints/clause.h"
+#include "constraints/matrix.h"
+#include "constraints/xor.h"
+
 namespace kindsat {
 
 ProblemReader::~ProblemReader() {
@@ -14,6 +19,13 @@ void ProblemReader::registerKind(Constraint* proto) {
     for (int i = 0; i < prototypes.size(); i++)
         if (prototypes[i] == proto) return;
     prototypes.push(proto);
+}
+
+void registerStandardKinds(ProblemReader& reader) {
+    reader.registerKind(new Clause());
+    reader.registerKind(new AtMost());
+    reader.registerKind(new Xor());
+    reader.registerKind(new Matrix());
 }
 
 Text readFile(FILE* file) {

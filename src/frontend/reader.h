@@ -50,6 +50,9 @@ struct Text {
     size_t length;
 };
 
+// Registers the four kinds of the problem format: clause, atmost, xor and matrix.
+void registerStandardKinds(ProblemReader& reader);
+
 Text readFile(FILE* file);
 NumberStatus parseInt(char*& cursor, int& value);
 void skipWhitespace(char*& cursor);

@@ -41,6 +41,9 @@ constexpr Lit toLit(int d) {
     return Lit(m - 1, d <= 0);
 }
 
+// The problem-file number of a literal: the inverse of toLit.
+constexpr int toNumber(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
+
 class TruthValue {
   public:
     int value;

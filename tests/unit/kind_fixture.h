@@ -25,18 +25,14 @@ class Loaded {
     ParseStatus status;
 
     explicit Loaded(const std::string& text) {
-        reader.registerKind(new Clause());
-        reader.registerKind(new AtMost());
-        reader.registerKind(new Xor());
-        reader.registerKind(new Matrix());
+        registerStandardKinds(reader);
         std::string copy = text;
         status = reader.parseBuffer(copy.data(), copy.size(), S);
     }
 
-    static int number(Lit p) { return sign(p) ? -(var(p) + 1) : var(p) + 1; }
     static std::vector<int> numbers(const Lit* lits, int n) {
         std::vector<int> out;
-        for (int i = 0; i < n; i++) out.push_back(number(lits[i]));
+        for (int i = 0; i < n; i++) out.push_back(toNumber(lits[i]));
         return out;
     }
 
