@@ -1,7 +1,7 @@
 # Installs the built kindsat into a fresh prefix, builds the examples there as a project of
-# their own with find_package(kindsat), and runs them; runs the installed tools on a report of
-# the installed program.
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBIN_DIR=... -DGENERATOR=...
+# their own with find_package(kindsat), as a C-only project and with pkg-config's flags, and
+# runs them; runs the installed tools on a report of the installed program.
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBIN_DIR=... -DLIB_DIR=... -DGENERATOR=...
 #       -DBUILD_TYPE=... -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... -P install_test.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -25,6 +25,30 @@ if(NOT package_dir MATCHES "${WORK_DIR}/prefix/")
 endif()
 run(${WORK_DIR}/build/api_example)
 run(${WORK_DIR}/build/ipasir_example)
+
+# Linked by the C compiler: the static library must bring the C++ runtime.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/c-only -B ${WORK_DIR}/build-c -G ${GENERATOR}
+  -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+  -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/build-c)
+run(${WORK_DIR}/build-c/ipasir_c_example)
+
+# Without CMake: the compiler flags from kindsat.pc.
+find_program(PKG_CONFIG pkg-config)
+if(PKG_CONFIG)
+  set(lib ${WORK_DIR}/prefix/${LIB_DIR})
+  set(ENV{PKG_CONFIG_PATH} ${lib}/pkgconfig)
+  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs kindsat OUTPUT_VARIABLE pc_flags
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+  run(${C_COMPILER} ${flags} ${SOURCE_DIR}/examples/ipasir_example.c ${pc_flags}
+    -o ${WORK_DIR}/pc_example)
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${lib} ${WORK_DIR}/pc_example)
+else()
+  message(STATUS "pkg-config not found: kindsat.pc not checked")
+endif()
+
 set(bin ${WORK_DIR}/prefix/${BIN_DIR})
 set(example ${SOURCE_DIR}/examples/all-kinds.cnf)
 execute_process(COMMAND ${bin}/kindsat ${example} OUTPUT_FILE ${WORK_DIR}/report.txt

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "kindsat/export.h"
+
 namespace kindsat {
 
 enum class Verdict {
@@ -42,7 +44,7 @@ struct Statistics {
     int64_t inspects = 0;
 };
 
-class Engine {
+class KINDSAT_API Engine {
   public:
     Engine();
     ~Engine();
