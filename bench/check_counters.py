@@ -24,11 +24,9 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+from settings import CORPUS, ROOT
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
-CORPUS = os.path.normpath(os.path.join(ROOT, "..", "shared", "corpus"))
-if not os.path.isdir(CORPUS):
-    CORPUS = "/work/shared/corpus"
 DEFAULT_RECORD = os.path.join(HERE, "counters.json")
 
 CORPUS_PROBLEMS = [

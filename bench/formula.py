@@ -1,4 +1,5 @@
-"""Problem writers (native kind lines or plain CNF) and a model checker.
+"""Problem writers for the generators: native kind lines or plain CNF. Models are checked
+with kindsat-check, which reads a problem as kindsat does.
 
 A generator calls the same Writer methods for both variants of a problem;
 NativeWriter emits kind lines as they are, CnfWriter encodes each kind into
@@ -146,71 +147,3 @@ def is_one_hot(cols, rows):
 def one_hot_rows(n):
     return [[3 if j == i else 1 for j in range(n)] for i in range(n)]
 
-
-# --- reading and checking ---------------------------------------------------
-
-
-def read_problem(path):
-    """Yields (kind, numbers) for every constraint of a problem file, with
-    the solver's rules: where a constraint may start, 'c' and 'p' skip the
-    rest of the line and 'x' names a kind; anything else starts a clause.
-    Numbers run to a 0, across lines."""
-    with open(path, "rb") as f:
-        data = f.read().decode("ascii", "replace")
-    kind = None
-    nums = []
-    for line in data.splitlines():
-        for tok in line.split():
-            if kind is None:
-                if tok[0] in "cp":
-                    break
-                if tok[0] == "x":
-                    kind = tok[1:]
-                    continue
-                kind = "clause"
-            v = int(tok)
-            if v == 0:
-                yield kind, nums
-                kind, nums = None, []
-            else:
-                nums.append(v)
-    if kind is not None:
-        raise ValueError("%s: last constraint has no terminating 0" % path)
-
-
-def check_model(path, model):
-    """model: list of +1/-1 per variable (index 0 is variable 1). Returns
-    None when every constraint holds, else a short description of the first
-    violated one."""
-
-    def val(l):
-        v = abs(l)
-        if v > len(model):
-            return None
-        return (model[v - 1] > 0) == (l > 0)
-
-    for kind, nums in read_problem(path):
-        if kind == "clause":
-            ok = any(val(l) for l in nums)
-        elif kind == "atmost":
-            k, lits = nums[0], set(nums[1:])
-            ok = sum(1 for l in lits if val(l)) <= k
-        elif kind == "xor":
-            lits = set(nums)
-            ok = sum(1 for l in lits if val(l)) % 2 == 0
-        elif kind == "matrix":
-            n = nums[0]
-            cols = nums[1 : n + 1]
-            body = nums[n + 1 :]
-            rows = [body[i : i + n] for i in range(0, len(body) - n + 1, n)]
-            ok = any(
-                all(e == 2 or (e == 3) == val(c) for c, e in zip(cols, row))
-                for row in rows
-            )
-        else:
-            continue
-        if not ok:
-            head = "" if kind == "clause" else "x" + kind + " "
-            more = " ..." if len(nums) > 12 else ""
-            return "%s%s%s 0" % (head, " ".join(map(str, nums[:12])), more)
-    return None

@@ -29,18 +29,16 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-import formula  # noqa: E402
 import gen  # noqa: E402
+from settings import CORPUS, ROOT, kindsat_tool  # noqa: E402
 
 RESULTS = os.path.join(HERE, "results")
 TMP = os.path.join(RESULTS, "tmp")
-CORPUS = "/work/shared/corpus"
 TIME = "/usr/bin/time"
 
 PEERS = ["cadical", "picosat", "clasp"]
-# Debian package for each tool the runner may need.
+# Debian package of each tool the runner may need.
 PACKAGES = {"cadical": "cadical", "picosat": "picosat", "clasp": "clasp", TIME: "time"}
 SHORT = {"cadical": "cad", "picosat": "pico", "clasp": "clasp"}
 COUNTERS = ["starts", "conflicts", "decisions", "propagations", "inspects"]
@@ -111,43 +109,25 @@ def sha1_file(path):
 # --- tools ------------------------------------------------------------------
 
 
-def apt_install(packages):
-    print("installing %s from Debian's packages" % " ".join(packages), flush=True)
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    install = sudo + ["apt-get", "install", "-y", "-q"] + packages
-    if subprocess.run(install, env=env, stdout=subprocess.DEVNULL).returncode != 0:
-        # A fresh machine may have no package lists yet.
-        subprocess.run(sudo + ["apt-get", "update", "-q"], env=env, stdout=subprocess.DEVNULL)
-        subprocess.run(install, env=env, stdout=subprocess.DEVNULL)
-
-
-def ensure_tools(peers):
-    missing = [PACKAGES[p] for p in [TIME] + peers if shutil.which(p) is None]
-    if missing and shutil.which("apt-get"):
-        apt_install(missing)
+def installed_peers(peers):
+    """The peers that are installed; the runner installs nothing itself."""
     if shutil.which(TIME) is None:
-        sys.exit("%s is needed to measure memory (Debian package time)" % TIME)
+        sys.exit("%s is needed to measure memory (Debian package %s)" % (TIME, PACKAGES[TIME]))
     found = []
     for p in peers:
         if shutil.which(p):
             found.append(p)
         else:
-            print("warning: %s is not installed and could not be; skipping it" % p)
+            print("warning: %s is not installed (Debian package %s); skipping it" % (p, PACKAGES[p]))
     return found
 
 
 def plot_python():
-    """An interpreter that can import matplotlib: this one, else Debian's,
-    after installing python3-matplotlib if needed."""
+    """An interpreter that can import matplotlib: this one, else Debian's."""
     probe = ["-c", "import matplotlib"]
     for py in (sys.executable, "/usr/bin/python3"):
         if os.path.exists(py) and subprocess.run([py] + probe, stderr=subprocess.DEVNULL).returncode == 0:
             return py
-    if shutil.which("apt-get"):
-        apt_install(["python3-matplotlib"])
-        if subprocess.run(["/usr/bin/python3"] + probe, stderr=subprocess.DEVNULL).returncode == 0:
-            return "/usr/bin/python3"
     return None
 
 
@@ -260,7 +240,9 @@ def parse_peer(run, text, err):
         run.note = msg[-1][:80] if msg else "exit %d" % run.exit
 
 
-def execute(run, kindsat, timeout, check_models, retry=False):
+def execute(run, kindsat, timeout, checker, retry=False):
+    """Runs one solver on one problem; checker is kindsat-check, or None to leave kindsat's
+    models unchecked."""
     out_path = os.path.join(TMP, "out", "%s.%s.%s.out" % (run.problem.key.replace("/", "__"), run.variant, run.solver))
     code, run.wall, run.maxrss_kb = measure(solver_command(run.solver, kindsat, run.path), timeout, out_path)
     if code is None:
@@ -273,8 +255,8 @@ def execute(run, kindsat, timeout, check_models, retry=False):
         err = f.read()
     if run.solver == "kindsat":
         parse_kindsat(run, text, err)
-        if check_models and run.verdict == "SAT" and run.status == "ok":
-            check_kindsat_model(run)
+        if checker and run.verdict == "SAT" and run.status == "ok":
+            check_kindsat_model(run, checker, out_path)
     else:
         parse_peer(run, text, err)
     os.remove(out_path)
@@ -283,8 +265,10 @@ def execute(run, kindsat, timeout, check_models, retry=False):
         # Some peers reject a corpus file whose p line miscounts; give them
         # a corrected copy outside the project.
         fixed = Run(run.problem, run.solver, run.variant)
-        fixed.path = corrected_copy(run.path)
-        execute(fixed, kindsat, timeout, check_models, retry=True)
+        fixed.path = corrected_copy(run.path, kindsat)
+        if fixed.path is None:
+            return run
+        execute(fixed, kindsat, timeout, checker, retry=True)
         fixed.note = ("header corrected; " + fixed.note).rstrip("; ")
         return fixed
     return run
@@ -293,35 +277,31 @@ def execute(run, kindsat, timeout, check_models, retry=False):
 _fixed = {}
 
 
-def corrected_copy(path):
+def corrected_copy(path, kindsat):
+    """The problem as kindsat-cnf writes it (the same clauses under a p line that counts
+    them), or None without kindsat-cnf."""
     if path not in _fixed:
-        nvars, nclauses = 0, 0
-        for kind, nums in formula.read_problem(path):
-            nclauses += 1
-            nvars = max([nvars] + [abs(x) for x in nums])
+        cnf = kindsat_tool(kindsat, "kindsat-cnf")
+        if cnf is None:
+            return None
         if not _fixed:
             tmpdir = tempfile.mkdtemp(prefix="kindsat-bench-")
             atexit.register(shutil.rmtree, tmpdir, True)
             _fixed[None] = tmpdir
         dst = os.path.join(_fixed[None], "%d-%s" % (len(_fixed), os.path.basename(path)))
-        with open(path) as src, open(dst, "w") as out:
-            out.write("p cnf %d %d\n" % (nvars, nclauses))
-            for line in src:
-                if not line.startswith("p"):
-                    out.write(line)
+        with open(dst, "w") as out:
+            if subprocess.run([cnf, path], stdout=out, stderr=subprocess.DEVNULL).returncode != 0:
+                return None
         _fixed[path] = dst
     return _fixed[path]
 
 
-def check_kindsat_model(run):
-    try:
-        model = [int(t) for t in run.model.replace(",", " ").split()]
-    except ValueError:
-        run.status, run.note = "badmodel", "unreadable model line"
-        return
-    bad = formula.check_model(run.path, model)
-    if bad:
-        run.status, run.note = "badmodel", "violates " + bad
+def check_kindsat_model(run, checker, report_path):
+    """kindsat-check reads the problem and the report as kindsat does."""
+    p = subprocess.run([checker, run.path, report_path], capture_output=True, text=True)
+    if p.returncode != 0:
+        said = (p.stdout.strip() or p.stderr.strip() or "exit %d" % p.returncode).splitlines()[0]
+        run.status, run.note = "badmodel", "fails kindsat-check: " + said[:200]
 
 
 # --- reporting ----------------------------------------------------------------
@@ -616,7 +596,7 @@ def main():
             sys.exit("kindsat not found at %s (build it, or pass --kindsat PATH)" % kindsat)
         print("warning: kindsat not found at %s; running the peers only" % kindsat)
         solvers.remove("kindsat")
-    peers = ensure_tools([s for s in solvers if s in PEERS])
+    peers = installed_peers([s for s in solvers if s in PEERS])
     solvers = [s for s in solvers if s == "kindsat"] + peers
 
     print("machine: %s" % machine())
@@ -639,12 +619,16 @@ def main():
                     runs.append((Run(p, s, v), timeout))
     print("%d problems, %d runs, solvers: %s" % (len(problems), len(runs), ", ".join(solvers)), flush=True)
 
-    check_models = not args.no_model_check
+    checker = None
+    if "kindsat" in solvers and not args.no_model_check:
+        checker = kindsat_tool(kindsat, "kindsat-check")
+        if checker is None:
+            sys.exit("kindsat-check not found beside %s or in its tools/ (build it, or pass --no-model-check)" % kindsat)
     t0 = time.time()
     done = 0
 
     def one(item):
-        return execute(item[0], kindsat, item[1], check_models)
+        return execute(item[0], kindsat, item[1], checker)
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
@@ -679,7 +663,7 @@ def main():
     if not args.no_plot:
         py = plot_python()
         if py is None:
-            print("warning: no matplotlib; no plot")
+            print("warning: no matplotlib (Debian package python3-matplotlib); no plot")
         elif subprocess.run([py, os.path.join(HERE, "plot.py"), csv_path, png_path, machine()]).returncode == 0:
             print("wrote %s" % png_path)
 

@@ -1,11 +1,13 @@
 """Tests of the benchmark tooling: python3 -m unittest discover -s bench
 
-The encodings are checked against the model checker by exhaustive search,
-the generators by solving small instances, and the runner end to end with a
+The encodings are checked against kindsat-check by exhaustive search, the
+generators by solving small instances, and the runner end to end with a
 stand-in for kindsat (a small script below), so none of this needs the real
-binary or the peers.
+solver or the peers. kindsat-check is the one of the build folder (or the
+path in KINDSAT_CHECK); the tests that need it skip without it.
 """
 
+import concurrent.futures
 import itertools
 import os
 import random
@@ -22,6 +24,10 @@ import formula  # noqa: E402
 import gen  # noqa: E402
 import run  # noqa: E402
 from formula import CnfWriter, NativeWriter  # noqa: E402
+from settings import ROOT, kindsat_tool  # noqa: E402
+
+CHECKER = os.environ.get("KINDSAT_CHECK") or kindsat_tool(os.path.join(ROOT, "build", "kindsat"), "kindsat-check")
+needs_checker = unittest.skipUnless(CHECKER and os.access(CHECKER, os.X_OK), "kindsat-check is not built")
 
 
 def solve(clauses):
@@ -67,56 +73,22 @@ def write(tmp, name, w):
     return path
 
 
-def clauses_of(path):
-    out = []
-    for kind, nums in formula.read_problem(path):
-        assert kind == "clause", kind
-        out.append(nums)
-    return out
+def clauses_of(w):
+    """The clauses a CnfWriter wrote: every line but the comments is one."""
+    return [[int(t) for t in line.split()[:-1]] for line in w.lines if not line.startswith("c ")]
 
 
-class CheckerTest(unittest.TestCase):
-    CASES = [
-        # text, model of x1.., holds
-        ("xatmost 1 1 2 3 0", [1, -1, -1], True),
-        ("xatmost 1 1 2 3 0", [1, 1, -1], False),
-        ("xatmost 2 -1 2 3 0", [-1, 1, -1], True),
-        ("xatmost 2 -1 2 3 0", [-1, 1, 1], False),
-        ("xxor 1 2 0", [1, 1], True),
-        ("xxor 1 2 0", [1, -1], False),
-        ("xxor 1 -2 0", [1, -1], True),
-        ("xxor 1 1 0", [1], False),  # a literal given twice counts once
-        ("xxor 1 -1 2 0", [-1, 1], True),  # x1, ~x1 give one true: x2 must be true
-        ("xxor 1 -1 2 0", [-1, -1], False),
-        ("xmatrix 2 1 2 3 1 1 3 0", [1, -1], True),
-        ("xmatrix 2 1 2 3 1 1 3 0", [1, 1], False),
-        ("xmatrix 2 1 2 3 1 1 3 0", [-1, -1], False),
-        ("xmatrix 1 -1 3 0", [-1], True),  # entries give the column literal's value
-        ("xmatrix 2 1 2 2 2 0", [-1, 1], True),
-        ("xmatrix 2 1 2 0", [1, 1], False),  # no rows: nothing fits
-        ("c comment\np cnf 2 1\n1 -2 0", [-1, -1], True),
-        ("1\n-2\n0", [-1, 1], False),  # a clause may span lines
-        ("1 0 2 0", [1, -1], False),  # two on one line
-    ]
-
-    def test_cases(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "p.cnf")
-            for text, model, holds in self.CASES:
-                with open(path, "w") as f:
-                    f.write(text + "\n")
-                with self.subTest(text=text, model=model):
-                    self.assertEqual(formula.check_model(path, model) is None, holds)
-
-    def test_missing_terminator_is_an_error(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            path = os.path.join(tmp, "p.cnf")
-            with open(path, "w") as f:
-                f.write("1 2 0\n3 4\n")
-            with self.assertRaises(ValueError):
-                list(formula.read_problem(path))
+def holds(path, model):
+    """Whether kindsat-check finds that model (a +1/-1 per variable) satisfies the problem."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as report:
+        report.write("MODEL:\n%s\nSATISFIABLE\n" % "".join("%d, " % b for b in model))
+        report.flush()
+        code = subprocess.run([CHECKER, path, report.name], capture_output=True).returncode
+    assert code in (0, 1), "kindsat-check exit %d on %s" % (code, path)
+    return code == 0
 
 
+@needs_checker
 class EncodingTest(unittest.TestCase):
     """For every assignment of the problem variables, the kind line holds
     exactly when its CNF encoding has a model extending the assignment."""
@@ -144,13 +116,14 @@ class EncodingTest(unittest.TestCase):
                 nat, cnf = NativeWriter(n), CnfWriter(n)
                 getattr(nat, kind)(*args)
                 getattr(cnf, kind)(*args)
-                npath, cpath = write(tmp, "n.cnf", nat), write(tmp, "c.cnf", cnf)
-                clauses = clauses_of(cpath)
+                npath, clauses = write(tmp, "n.cnf", nat), clauses_of(cnf)
+                assignments = list(itertools.product((1, -1), repeat=n))
+                with concurrent.futures.ThreadPoolExecutor(4) as pool:
+                    truths = list(pool.map(lambda bits: holds(npath, bits), assignments))
                 with self.subTest(kind=kind, args=args):
-                    for bits in itertools.product((1, -1), repeat=n):
-                        holds = formula.check_model(npath, list(bits)) is None
+                    for bits, truth in zip(assignments, truths):
                         units = [[b * (i + 1)] for i, b in enumerate(bits)]
-                        self.assertEqual(solve(clauses + units) is not None, holds, bits)
+                        self.assertEqual(solve(clauses + units) is not None, truth, bits)
 
 
 class GeneratorTest(unittest.TestCase):
@@ -169,6 +142,7 @@ class GeneratorTest(unittest.TestCase):
         ("planted", gen.planted(60, 200), "SAT"),
     ]
 
+    @needs_checker
     def test_variants_agree_with_verdict(self):
         # The CNF variant gets the expected verdict, and its model, cut to
         # the problem's variables, satisfies the kind-line variant.
@@ -177,14 +151,14 @@ class GeneratorTest(unittest.TestCase):
                 nat, cnf = NativeWriter(nvars), CnfWriter(nvars)
                 build(nat, random.Random(name))
                 build(cnf, random.Random(name))
-                npath, cpath = write(tmp, "n.cnf", nat), write(tmp, "c.cnf", cnf)
-                model = solve(clauses_of(cpath))
+                npath = write(tmp, "n.cnf", nat)
+                model = solve(clauses_of(cnf))
                 with self.subTest(name=name):
                     if verdict:
                         self.assertEqual("SAT" if model else "UNSAT", verdict)
                     if model:
                         bits = [1 if model.get(v, False) else -1 for v in range(1, nvars + 1)]
-                        self.assertIsNone(formula.check_model(npath, bits))
+                        self.assertTrue(holds(npath, bits))
 
     def test_parity_verdict_matches_search(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -195,7 +169,7 @@ class GeneratorTest(unittest.TestCase):
                 build(w, random.Random(seed))
                 expected = verdict(random.Random(seed))
                 seen.add(expected)
-                got = "SAT" if solve(clauses_of(write(tmp, "c.cnf", w))) else "UNSAT"
+                got = "SAT" if solve(clauses_of(w)) else "UNSAT"
                 self.assertEqual(got, expected, seed)
             self.assertEqual(seen, {"SAT", "UNSAT"})
 
@@ -203,8 +177,7 @@ class GeneratorTest(unittest.TestCase):
         nvars, build = gen.planted(300, 1000)
         w = CnfWriter(nvars)
         build(w, random.Random(3))
-        with tempfile.TemporaryDirectory() as tmp:
-            clauses = clauses_of(write(tmp, "c.cnf", w))
+        clauses = clauses_of(w)
         self.assertEqual(len(clauses), 1000)
         assign = {}
         changed = True
@@ -267,9 +240,10 @@ FAKE = textwrap.dedent(
     """\
     import os, sys
     sys.path.insert(0, %r)
-    import formula
     from test_bench import solve
-    clauses = [nums for kind, nums in formula.read_problem(sys.argv[1])]
+    # The fixtures are plain clauses, one a line.
+    with open(sys.argv[1]) as f:
+        clauses = [[int(t) for t in l.split()[:-1]] for l in f if l[0] not in "cp"]
     if any(not c for c in clauses):
         print("Trivial problem"); print("UNSATISFIABLE"); sys.exit(20)
     n = max([abs(l) for c in clauses for l in c] + [0])
@@ -282,13 +256,14 @@ FAKE = textwrap.dedent(
         print("%%-22s: 3   (inf /sec)" %% name)
     print("CPU time              : 0.001 s")
     print("MODEL:")
-    print("".join("%%d, " %% (1 if m.get(v, False) else -1) for v in range(1, n + 1)) if m else "")
+    print("".join("%%d, " %% (1 if m.get(v, False) else -1) for v in range(1, n + 1)) if m is not None else "")
     print("SATISFIABLE" if m is not None else "UNSATISFIABLE")
     print()
     """
 ) % HERE
 
 
+@needs_checker
 class RunnerTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -297,6 +272,8 @@ class RunnerTest(unittest.TestCase):
         with open(self.fake, "w") as f:
             f.write("#!%s\n%s" % (sys.executable, FAKE))
         os.chmod(self.fake, 0o755)
+        # The runner checks the stand-in's models with the real checker beside it.
+        os.symlink(os.path.abspath(CHECKER), os.path.join(d, "kindsat-check"))
         corpus = os.path.join(d, "corpus")
         os.makedirs(os.path.join(corpus, "tiny"))
         files = {"tiny/sat.cnf": ("p cnf 3 2\n1 -2 0\n2 3 0\n", "SAT"),
@@ -336,7 +313,7 @@ class RunnerTest(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("expected SAT, got kindsat=UNSAT", out)
         self.assertIn("expected UNSAT, got kindsat=SAT", out)
-        self.assertIn("kindsat model violates 1 0", out)
+        self.assertIn("kindsat model fails kindsat-check: constraint 1 is broken: 1 0", out)
 
     def test_csv_has_every_run(self):
         code, out = self.runner("--solvers", "kindsat")

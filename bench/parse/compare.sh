@@ -7,12 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 
-need=()
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v cadical >/dev/null || need+=(cadical)
-if [ ${#need[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
-fi
+# Both from Debian's packages of the same names.
+for tool in hyperfine cadical; do
+  command -v "$tool" >/dev/null || { echo "compare.sh needs $tool (apt-get install $tool)" >&2; exit 1; }
+done
 
 cmake --build "$build" --target kindsat kindsat_parse_bench >/dev/null
 dir=$(mktemp -d)
