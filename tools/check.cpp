@@ -68,7 +68,21 @@ static int trueCount(std::span<const int> lits, const Model& model) {
     return int(std::count_if(set.begin(), set.end(), [&](int d) { return isTrue(d, model); }));
 }
 
-static bool matrixHolds(const Line& line, const Model& model) {
+// Each kind's truth under a model.
+static bool holdsClause(const Line& line, const Model& model) {
+    std::span<const int> lits = literals(line);
+    return std::any_of(lits.begin(), lits.end(), [&](int d) { return isTrue(d, model); });
+}
+
+static bool holdsAtMost(const Line& line, const Model& model) {
+    return trueCount(literals(line), model) <= line.numbers[0];
+}
+
+static bool holdsXor(const Line& line, const Model& model) {
+    return trueCount(literals(line), model) % 2 == 0;
+}
+
+static bool holdsMatrix(const Line& line, const Model& model) {
     int ncols = line.numbers[0];
     int nrows = (int(line.numbers.size()) - 1) / ncols - 1;
     for (int r = 0; r < nrows; r++) {
@@ -84,16 +98,12 @@ static bool matrixHolds(const Line& line, const Model& model) {
 }
 
 bool holds(const Line& line, const Model& model) {
-    std::span<const int> lits = literals(line);
     switch (line.kind) {
-    case Kind::Clause:
-        return std::any_of(lits.begin(), lits.end(), [&](int d) { return isTrue(d, model); });
-    case Kind::AtMost:
-        return trueCount(lits, model) <= line.numbers[0];
-    case Kind::Xor:
-        return trueCount(lits, model) % 2 == 0;
-    case Kind::Matrix:
-        return matrixHolds(line, model);
+#define KINDSAT_HOLDS(Class, ...)                                                                  \
+    case Kind::Class:                                                                              \
+        return holds##Class(line, model);
+        KINDSAT_KINDS(KINDSAT_HOLDS)
+#undef KINDSAT_HOLDS
     }
     return false;
 }

@@ -5,39 +5,27 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
 #include "frontend/reader.h"
 
 namespace kindsat::tools {
 
-const char* kindName(Kind kind) {
-    switch (kind) {
-    case Kind::Clause:
-        return "clause";
-    case Kind::AtMost:
-        return "atmost";
-    case Kind::Xor:
-        return "xor";
-    case Kind::Matrix:
-        return "matrix";
-    }
-    return "";
+// Each kind's literals among its numbers.
+static std::span<const int> literalsClause(std::span<const int> all) { return all; }
+static std::span<const int> literalsAtMost(std::span<const int> all) { return all.subspan(1); }
+static std::span<const int> literalsXor(std::span<const int> all) { return all; }
+static std::span<const int> literalsMatrix(std::span<const int> all) {
+    return all.subspan(1, size_t(all[0]));
 }
 
 std::span<const int> literals(const Line& line) {
-    std::span<const int> all(line.numbers);
     switch (line.kind) {
-    case Kind::Clause:
-    case Kind::Xor:
-        return all;
-    case Kind::AtMost:
-        return all.subspan(1);
-    case Kind::Matrix:
-        return all.subspan(1, size_t(line.numbers[0]));
+#define KINDSAT_LITERALS(Class, ...)                                                               \
+    case Kind::Class:                                                                              \
+        return literals##Class(line.numbers);
+        KINDSAT_KINDS(KINDSAT_LITERALS)
+#undef KINDSAT_LITERALS
     }
     return {};
 }
@@ -71,18 +59,17 @@ namespace {
 // kind in a solver of its own, which finds the conflict at level 0 where kindsat stops reading.
 class RecordingKind : public Constraint {
   public:
-    RecordingKind(Kind kind, Constraint& real, Solver& solver, ReadResult& result)
-        : kind_(kind), real_(real), solver_(solver), result_(result) {}
+    RecordingKind(Kind kind, Solver& solver, ReadResult& result)
+        : kind_(kind), real_(newPrototype(kind)), solver_(solver), result_(result) {}
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
         *out = nullptr;
-        if (kind_ == Kind::AtMost && !AtMost::checkLine(S, ints)) return false;
-        if (kind_ == Kind::Matrix && !Matrix::checkLine(S, ints)) return false;
+        if (!checkLine(kind_, S, ints)) return false;
         result_.problem.lines.push_back(
             Line{kind_, std::vector<int>(ints + 0, ints + ints.size())});
         if (solver_.ok) {
             Constraint* made = nullptr;
-            solver_.ok = real_.create(solver_, ints, &made);
+            solver_.ok = real_->create(solver_, ints, &made);
             if (made != nullptr) solver_.constraints.push(made);
             if (!solver_.ok) result_.trivial_after = result_.problem.lines.size();
         }
@@ -96,7 +83,7 @@ class RecordingKind : public Constraint {
 
   private:
     Kind kind_;
-    Constraint& real_;
+    std::unique_ptr<Constraint> real_;
     Solver& solver_;
     ReadResult& result_;
 };
@@ -116,15 +103,9 @@ ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& p
                     const std::string& path) {
     ReadResult result;
     Solver S, kindsat;
-    Clause clause;
-    AtMost atmost;
-    Xor xor_kind;
-    Matrix matrix;
     ProblemReader reader;
-    reader.registerKind(new RecordingKind(Kind::Clause, clause, kindsat, result));
-    reader.registerKind(new RecordingKind(Kind::AtMost, atmost, kindsat, result));
-    reader.registerKind(new RecordingKind(Kind::Xor, xor_kind, kindsat, result));
-    reader.registerKind(new RecordingKind(Kind::Matrix, matrix, kindsat, result));
+    for (int k = 0; k < kind_count; k++)
+        reader.registerKind(new RecordingKind(Kind(k), kindsat, result));
     ParseStatus status = parse(reader, S);
     if (status == ParseStatus::SyntaxError) result.error = errorMessage(reader);
     if (status == ParseStatus::ReadError)

@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "constraints/kinds.h"
+
 namespace kindsat::tools {
-
-enum class Kind { Clause, AtMost, Xor, Matrix };
-
-// The name after the letter x on a kind line ("clause", "atmost", "xor", "matrix").
-const char* kindName(Kind kind);
 
 struct Line {
     Kind kind;

@@ -11,20 +11,13 @@ class Translator {
     explicit Translator(int var_count) { cnf.var_count = var_count; }
 
     void add(const Line& line) {
-        std::span<const int> lits = literals(line);
         switch (line.kind) {
-        case Kind::Clause:
-            cnf.clauses.emplace_back(lits.begin(), lits.end());
-            break;
-        case Kind::AtMost:
-            atMost(distinct(lits), line.numbers[0]);
-            break;
-        case Kind::Xor:
-            evenParity(distinct(lits));
-            break;
-        case Kind::Matrix:
-            matrix(line);
-            break;
+#define KINDSAT_ENCODE(Class, ...)                                                                 \
+    case Kind::Class:                                                                              \
+        encode##Class(line);                                                                       \
+        break;
+            KINDSAT_KINDS(KINDSAT_ENCODE)
+#undef KINDSAT_ENCODE
         }
     }
 
@@ -40,6 +33,14 @@ class Translator {
         set.erase(std::unique(set.begin(), set.end()), set.end());
         return set;
     }
+
+    // Each kind's encoding.
+    void encodeClause(const Line& line) {
+        std::span<const int> lits = literals(line);
+        cnf.clauses.emplace_back(lits.begin(), lits.end());
+    }
+    void encodeAtMost(const Line& line) { atMost(distinct(literals(line)), line.numbers[0]); }
+    void encodeXor(const Line& line) { evenParity(distinct(literals(line))); }
 
     // Sinz's sequential counter: s[i][j] means at least j + 1 of the first i + 1 literals are
     // true.
@@ -89,7 +90,7 @@ class Translator {
     }
 
     // Some row's selector is true, and a true selector fixes every definite column of its row.
-    void matrix(const Line& line) {
+    void encodeMatrix(const Line& line) {
         int ncols = line.numbers[0];
         int nrows = (int(line.numbers.size()) - 1) / ncols - 1;
         std::vector<int> some_row;

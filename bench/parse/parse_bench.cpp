@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "constraints/kinds.h"
 #include "frontend/reader.h"
 
 using namespace kindsat;
@@ -48,7 +49,7 @@ class Discard : public Constraint {
     void remove(Solver&, bool) override {}
     bool propagate(Solver&, Lit, bool&) override { return true; }
     void explain(Solver&, Lit, Vec<Lit>&) override {}
-    const char* name() override { return "clause"; }
+    const char* name() override { return kindName(Kind::Clause); }
 };
 
 void run(benchmark::State& state, bool build) {

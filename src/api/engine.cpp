@@ -2,10 +2,7 @@
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
+#include "constraints/kinds.h"
 #include "frontend/reader.h"
 #include "kindsat/solver.h"
 #include "solver/solver.h"
@@ -14,10 +11,7 @@ namespace kindsat {
 
 struct Engine::State {
     Solver solver;
-    std::unique_ptr<Constraint> clause_kind = std::make_unique<Clause>();
-    std::unique_ptr<Constraint> atmost_kind = std::make_unique<AtMost>();
-    std::unique_ptr<Constraint> xor_kind = std::make_unique<Xor>();
-    std::unique_ptr<Constraint> matrix_kind = std::make_unique<Matrix>();
+    std::unique_ptr<Constraint> prototypes[kind_count];
     Vec<int> line;        // the numbers handed to create
     Vec<Lit> assumptions; // for the next solve
     bool assumption_refused = false;
@@ -65,21 +59,19 @@ void Engine::State::tellLearnt(const Vec<Lit>& clause) {
     learn(learnt);
 }
 
-Engine::Engine() : state(std::make_unique<State>()) {}
+Engine::Engine() : state(std::make_unique<State>()) {
+    for (int k = 0; k < kind_count; k++) state->prototypes[k].reset(newPrototype(Kind(k)));
+}
 Engine::~Engine() = default;
 Engine::Engine(Engine&&) noexcept = default;
 Engine& Engine::operator=(Engine&&) noexcept = default;
 
-Error Engine::addClause(const std::vector<int>& lits) {
-    return state->add(*state->clause_kind, lits);
-}
-Error Engine::addAtMost(const std::vector<int>& numbers) {
-    return state->add(*state->atmost_kind, numbers);
-}
-Error Engine::addXor(const std::vector<int>& lits) { return state->add(*state->xor_kind, lits); }
-Error Engine::addMatrix(const std::vector<int>& numbers) {
-    return state->add(*state->matrix_kind, numbers);
-}
+#define KINDSAT_ENGINE_ADD(Class, name, api_add, ...)                                              \
+    Error Engine::api_add(const std::vector<int>& numbers) {                                       \
+        return state->add(*state->prototypes[int(Kind::Class)], numbers);                          \
+    }
+KINDSAT_KINDS(KINDSAT_ENGINE_ADD)
+#undef KINDSAT_ENGINE_ADD
 
 Error Engine::assume(int lit) {
     state->verdict = Verdict::Unknown;

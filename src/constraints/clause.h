@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "constraints/constraint.h"
+#include "constraints/kinds.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -21,7 +22,7 @@ class Clause : public Constraint {
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     bool simplify(Solver& S) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return "clause"; }
+    const char* name() override { return kindName(Kind::Clause); }
 
     // Makes a clause of ps unless it is empty (false) or a unit (bound at once, no object).
     static bool buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out);

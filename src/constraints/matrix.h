@@ -4,6 +4,7 @@
 #pragma once
 
 #include "constraints/constraint.h"
+#include "constraints/kinds.h"
 
 namespace kindsat {
 
@@ -20,7 +21,7 @@ class Matrix : public Constraint {
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return "matrix"; }
+    const char* name() override { return kindName(Kind::Matrix); }
 
     // False, with S.malformed set, when the numbers cannot form a matrix line.
     static bool checkLine(Solver& S, const Vec<int>& ints);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "constraints/constraint.h"
+#include "constraints/kinds.h"
 
 namespace kindsat {
 
@@ -17,7 +18,7 @@ class Xor : public Constraint {
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return "xor"; }
+    const char* name() override { return kindName(Kind::Xor); }
 };
 
 } // namespace kindsat

@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "constraints/atmost.h"
-#include "constraints/clause.h"
-#include "constraints/matrix.h"
-#include "constraints/xor.h"
+#include "constraints/kinds.h"
 
 namespace kindsat {
 
@@ -22,10 +19,7 @@ void ProblemReader::registerKind(Constraint* proto) {
 }
 
 void registerStandardKinds(ProblemReader& reader) {
-    reader.registerKind(new Clause());
-    reader.registerKind(new AtMost());
-    reader.registerKind(new Xor());
-    reader.registerKind(new Matrix());
+    for (int k = 0; k < kind_count; k++) reader.registerKind(newPrototype(Kind(k)));
 }
 
 Text readFile(FILE* file) {

@@ -50,7 +50,7 @@ struct Text {
     size_t length;
 };
 
-// Registers the four kinds of the problem format: clause, atmost, xor and matrix.
+// Registers every kind of the problem format (constraints/kinds.h), in the table's order.
 void registerStandardKinds(ProblemReader& reader);
 
 Text readFile(FILE* file);

@@ -28,13 +28,12 @@ std::string fileText(const std::string& path) {
 // The README example and seeded random problems, together of every kind.
 std::vector<std::string> problemsOfEveryKind(int count) {
     std::vector<std::string> texts{fileText(example_path)};
-    bool seen[4] = {};
+    std::vector<Problem> problems;
     for (uint64_t seed = 1; seed <= uint64_t(count); seed++) {
-        Problem problem = randomProblem(seed, 30);
-        for (const Line& line : problem.lines) seen[int(line.kind)] = true;
-        texts.push_back(problemText(problem));
+        problems.push_back(randomProblem(seed, 30));
+        texts.push_back(problemText(problems.back()));
     }
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+    EXPECT_TRUE(usesEveryKind(problems));
     return texts;
 }
 

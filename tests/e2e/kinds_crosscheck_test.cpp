@@ -94,9 +94,7 @@ TEST(Kinds, ModelsKeepTheMeaningOfTheLines) {
 TEST(Kinds, ReadmeExampleUsesEveryKindAndItsModelHolds) {
     ReadResult example = readProblemFile(KINDSAT_SOURCE_DIR "/examples/all-kinds.cnf");
     ASSERT_EQ(example.error, "");
-    bool seen[4] = {};
-    for (const Line& line : example.problem.lines) seen[int(line.kind)] = true;
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+    EXPECT_TRUE(usesEveryKind({example.problem}));
     RunResult r = runKindsat({KINDSAT_SOURCE_DIR "/examples/all-kinds.cnf"});
     Report report = readReport(r.out);
     ASSERT_EQ(report.verdict, Verdict::Satisfiable);

@@ -4,14 +4,11 @@ namespace kindsat::test {
 
 Error addLine(Engine& engine, const tools::Line& line) {
     switch (line.kind) {
-    case tools::Kind::Clause:
-        return engine.addClause(line.numbers);
-    case tools::Kind::AtMost:
-        return engine.addAtMost(line.numbers);
-    case tools::Kind::Xor:
-        return engine.addXor(line.numbers);
-    case tools::Kind::Matrix:
-        return engine.addMatrix(line.numbers);
+#define KINDSAT_ADD_LINE(Class, name, api_add, ...)                                                \
+    case Kind::Class:                                                                              \
+        return engine.api_add(line.numbers);
+        KINDSAT_KINDS(KINDSAT_ADD_LINE)
+#undef KINDSAT_ADD_LINE
     }
     return {};
 }

@@ -32,7 +32,7 @@ std::vector<int> modelOf(const Solver& S) {
 tools::Problem clauseProblem(const Clauses& clauses) {
     tools::Problem problem;
     for (const std::vector<int>& clause : clauses)
-        problem.lines.push_back(tools::Line{tools::Kind::Clause, clause});
+        problem.lines.push_back(tools::Line{Kind::Clause, clause});
     tools::countVars(problem);
     return problem;
 }

@@ -75,55 +75,69 @@ Judgement judge(const Problem& problem, const Solvers& solvers) {
 
 namespace {
 
-// The lines one small deletion away from line.
-std::vector<Line> smallerLines(const Line& line) {
+// Each kind's lines one small deletion away from line.
+Line without(const Line& line, size_t k) {
+    Line smaller = line;
+    smaller.numbers.erase(smaller.numbers.begin() + long(k));
+    return smaller;
+}
+
+std::vector<Line> smallerClause(const Line& line) {
     std::vector<Line> out;
-    const std::vector<int>& n = line.numbers;
-    auto without = [&](size_t k) {
-        Line smaller = line;
-        smaller.numbers.erase(smaller.numbers.begin() + long(k));
-        return smaller;
-    };
-    switch (line.kind) {
-    case Kind::Clause:
-    case Kind::Xor:
-        for (size_t k = 0; k < n.size(); k++) out.push_back(without(k));
-        break;
-    case Kind::AtMost:
-        for (size_t k = 1; k < n.size(); k++) out.push_back(without(k));
-        if (n[0] > 1) {
-            Line lower = line;
-            lower.numbers[0]--;
-            out.push_back(lower);
-        }
-        break;
-    case Kind::Matrix: {
-        int ncols = n[0];
-        int nrows = (int(n.size()) - 1) / ncols - 1;
-        auto entry = [&](int r, int c) { return n[size_t(ncols + 1 + r * ncols + c)]; };
-        size_t full = size_t(ncols + 1 + nrows * ncols);
-        if (n.size() > full) out.push_back(Line{Kind::Matrix, {n.begin(), n.begin() + long(full)}});
-        for (int gone = 0; gone < nrows; gone++) {
-            Line smaller{Kind::Matrix, {n.begin(), n.begin() + ncols + 1}};
-            for (int r = 0; r < nrows; r++) {
-                if (r == gone) continue;
-                for (int c = 0; c < ncols; c++) smaller.numbers.push_back(entry(r, c));
-            }
-            out.push_back(smaller);
-        }
-        for (int gone = 0; gone < ncols && ncols > 1; gone++) {
-            Line smaller{Kind::Matrix, {ncols - 1}};
-            for (int c = 0; c < ncols; c++)
-                if (c != gone) smaller.numbers.push_back(n[size_t(1 + c)]);
-            for (int r = 0; r < nrows; r++)
-                for (int c = 0; c < ncols; c++)
-                    if (c != gone) smaller.numbers.push_back(entry(r, c));
-            out.push_back(smaller);
-        }
-        break;
-    }
+    for (size_t k = 0; k < line.numbers.size(); k++) out.push_back(without(line, k));
+    return out;
+}
+
+std::vector<Line> smallerXor(const Line& line) { return smallerClause(line); }
+
+std::vector<Line> smallerAtMost(const Line& line) {
+    std::vector<Line> out;
+    for (size_t k = 1; k < line.numbers.size(); k++) out.push_back(without(line, k));
+    if (line.numbers[0] > 1) {
+        Line lower = line;
+        lower.numbers[0]--;
+        out.push_back(lower);
     }
     return out;
+}
+
+std::vector<Line> smallerMatrix(const Line& line) {
+    std::vector<Line> out;
+    const std::vector<int>& n = line.numbers;
+    int ncols = n[0];
+    int nrows = (int(n.size()) - 1) / ncols - 1;
+    auto entry = [&](int r, int c) { return n[size_t(ncols + 1 + r * ncols + c)]; };
+    size_t full = size_t(ncols + 1 + nrows * ncols);
+    if (n.size() > full) out.push_back(Line{Kind::Matrix, {n.begin(), n.begin() + long(full)}});
+    for (int gone = 0; gone < nrows; gone++) {
+        Line smaller{Kind::Matrix, {n.begin(), n.begin() + ncols + 1}};
+        for (int r = 0; r < nrows; r++) {
+            if (r == gone) continue;
+            for (int c = 0; c < ncols; c++) smaller.numbers.push_back(entry(r, c));
+        }
+        out.push_back(smaller);
+    }
+    for (int gone = 0; gone < ncols && ncols > 1; gone++) {
+        Line smaller{Kind::Matrix, {ncols - 1}};
+        for (int c = 0; c < ncols; c++)
+            if (c != gone) smaller.numbers.push_back(n[size_t(1 + c)]);
+        for (int r = 0; r < nrows; r++)
+            for (int c = 0; c < ncols; c++)
+                if (c != gone) smaller.numbers.push_back(entry(r, c));
+        out.push_back(smaller);
+    }
+    return out;
+}
+
+std::vector<Line> smallerLines(const Line& line) {
+    switch (line.kind) {
+#define KINDSAT_SMALLER(Class, ...)                                                                \
+    case Kind::Class:                                                                              \
+        return smaller##Class(line);
+        KINDSAT_KINDS(KINDSAT_SMALLER)
+#undef KINDSAT_SMALLER
+    }
+    return {};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "tools/check.h"
 
@@ -16,6 +17,10 @@ uint64_t Random::next() {
 
 int Random::below(int n) { return int(next() % uint64_t(n)); }
 
+static int totalWeight(const Shape& shape) {
+    return std::accumulate(shape.weight.begin(), shape.weight.end(), 0);
+}
+
 Shape randomShape(Random& random, int max_vars) {
     Shape shape;
     int quirks[] = {0, 2, 5, 10};
@@ -28,22 +33,16 @@ Shape randomShape(Random& random, int max_vars) {
         shape.tightness = random.between(70, 90);
         shape.max_width = 3;
         shape.quirks = 0;
-        shape.clause_weight = 12;
-        shape.atmost_weight = random.below(2);
-        shape.xor_weight = random.below(2);
-        shape.matrix_weight = 0;
+        shape.weight = {12, random.below(2), random.below(2), 0};
         return shape;
     }
     shape.vars = random.chance(50) ? random.between(1, std::min(8, max_vars))
                                    : random.between(1, std::min(40, max_vars));
     shape.tightness = random.between(30, 110);
-    shape.clause_weight = random.between(0, 6);
-    shape.atmost_weight = random.between(0, 4);
     // Long xor systems are hard for any solver without Gaussian elimination; keep them few.
-    shape.xor_weight = random.between(0, shape.vars > 30 ? 1 : 3);
-    shape.matrix_weight = random.between(0, 3);
-    if (shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight == 0)
-        shape.clause_weight = 1;
+    shape.weight = {random.between(0, 6), random.between(0, 4),
+                    random.between(0, shape.vars > 30 ? 1 : 3), random.between(0, 3)};
+    if (totalWeight(shape) == 0) shape.weight[int(Kind::Clause)] = 1;
     return shape;
 }
 
@@ -116,12 +115,17 @@ double satisfiedShare(const Line& line) {
 
 // A line of a kind drawn by the weights of the shape.
 Line randomLine(Random& random, const Shape& shape) {
-    int total = shape.clause_weight + shape.atmost_weight + shape.xor_weight + shape.matrix_weight;
-    int pick = random.below(total);
-    if ((pick -= shape.clause_weight) < 0) return randomClause(random, shape);
-    if ((pick -= shape.atmost_weight) < 0) return randomAtMost(random, shape);
-    if ((pick -= shape.xor_weight) < 0) return randomXor(random, shape);
-    return randomMatrix(random, shape);
+    int pick = random.below(totalWeight(shape));
+    int k = 0;
+    while ((pick -= shape.weight[size_t(k)]) >= 0) k++;
+    switch (Kind(k)) {
+#define KINDSAT_RANDOM_LINE(Class, ...)                                                            \
+    case Kind::Class:                                                                              \
+        return random##Class(random, shape);
+        KINDSAT_KINDS(KINDSAT_RANDOM_LINE)
+#undef KINDSAT_RANDOM_LINE
+    }
+    return {};
 }
 
 } // namespace
@@ -143,9 +147,16 @@ Problem randomProblem(uint64_t seed, int max_vars) {
     return randomProblem(random, shape);
 }
 
+bool usesEveryKind(const std::vector<Problem>& problems) {
+    bool seen[kind_count] = {};
+    for (const Problem& problem : problems)
+        for (const Line& line : problem.lines) seen[int(line.kind)] = true;
+    return std::all_of(std::begin(seen), std::end(seen), [](bool s) { return s; });
+}
+
 std::vector<Line> randomLines(uint64_t seed, int vars, int count) {
     Random random(seed);
-    Shape shape{vars, 0, 3, 0, 12, 2, 2, 1}; // no tightness: the count ends it
+    Shape shape{vars, 0, 3, 0, {12, 2, 2, 1}}; // no tightness: the count ends it
     std::vector<Line> lines;
     while (int(lines.size()) < count) lines.push_back(randomLine(random, shape));
     return lines;

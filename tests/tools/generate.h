@@ -2,6 +2,7 @@
 // seed gives the same problem on every platform (no standard distributions are used).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,8 +30,8 @@ struct Shape {
     int tightness;
     int max_width; // literals of a clause, atmost or xor; columns of a matrix go to 5
     int quirks;    // percent chance of each odd choice: units, repeats, empty and bad lines
-    // Relative weights of the kinds among the lines.
-    int clause_weight, atmost_weight, xor_weight, matrix_weight;
+    // Relative weights of the kinds among the lines, in the order of the kind table.
+    std::array<int, kind_count> weight;
 };
 
 // A shape with at most max_vars variables. Small shapes (up to 8 variables, odd lines) and
@@ -45,6 +46,9 @@ Problem randomProblem(Random& random, const Shape& shape);
 
 // The problem of one seed, with a shape drawn from the same seed.
 Problem randomProblem(uint64_t seed, int max_vars);
+
+// Whether the problems together have a line of every kind, so that a test over them covers all.
+bool usesEveryKind(const std::vector<Problem>& problems);
 
 // count lines over variables 1 .. vars: mostly clauses of two or three literals, some atmost
 // and xor lines, a few matrices; no odd lines, though a literal may repeat within a line, as

@@ -12,7 +12,6 @@
 
 using namespace kindsat;
 using namespace kindsat::test;
-using kindsat::tools::Kind;
 using kindsat::tools::Line;
 using kindsat::tools::randomLines;
 

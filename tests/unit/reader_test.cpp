@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/kinds.h"
 #include "frontend/reader.h"
 #include "tools/run.h"
 
@@ -45,8 +46,7 @@ class Recorder : public Constraint {
 };
 
 void registerRecorders(ProblemReader& reader, std::vector<Record>& log) {
-    for (const char* kind : {"clause", "atmost", "xor", "matrix"})
-        reader.registerKind(new Recorder(kind, log));
+    for (const char* kind : kind_names) reader.registerKind(new Recorder(kind, log));
 }
 
 struct Parsed {

@@ -162,14 +162,14 @@ TEST(CnfTranslation, OriginalVariablesKeepTheirNumbers) {
 TEST(Generator, SameSeedSameProblemAndEveryProblemReadsBack) {
     EXPECT_EQ(problemText(randomProblem(7, 40)), problemText(randomProblem(7, 40)));
     EXPECT_NE(problemText(randomProblem(7, 40)), problemText(randomProblem(8, 40)));
-    bool seen[4] = {};
+    std::vector<Problem> problems;
     for (uint64_t seed = 1; seed <= 200; seed++) {
         Problem p = randomProblem(seed, 40);
         Problem back = read(problemText(p));
         EXPECT_TRUE(back.lines == p.lines) << seed;
-        for (const Line& line : p.lines) seen[int(line.kind)] = true;
+        problems.push_back(p);
     }
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+    EXPECT_TRUE(usesEveryKind(problems));
 }
 
 TEST(Shrinker, KeepsTheFailureAndDropsTheRest) {
