@@ -162,7 +162,7 @@ def write_problem(path, name, lines):
 
 # --- running -----------------------------------------------------------------------------
 
-COUNTERS = ["starts", "conflicts", "decisions", "propagations", "inspects"]
+from counter_table import COUNTERS  # noqa: E402
 
 
 def run(kindsat, path):

@@ -41,7 +41,7 @@ PEERS = ["cadical", "picosat", "clasp"]
 # Debian package of each tool the runner may need.
 PACKAGES = {"cadical": "cadical", "picosat": "picosat", "clasp": "clasp", TIME: "time"}
 SHORT = {"cadical": "cad", "picosat": "pico", "clasp": "clasp"}
-COUNTERS = ["starts", "conflicts", "decisions", "propagations", "inspects"]
+from counter_table import COUNTERS  # noqa: E402
 
 # Corpus families left out of the default set: each has problems that take a
 # peer many seconds or time out (measured with cadical and picosat).

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "kindsat/counters.h"
 #include "kindsat/export.h"
 
 namespace kindsat {
@@ -35,13 +36,12 @@ struct Error {
     explicit operator bool() const { return code != ErrorCode::None; }
 };
 
-// The counters of the program's report, summed over every solve.
+// The counters of the program's report (kindsat/counters.h: starts, conflicts, decisions,
+// propagations, inspects), summed over every solve.
 struct Statistics {
-    int64_t starts = 0;
-    int64_t conflicts = 0;
-    int64_t decisions = 0;
-    int64_t propagations = 0;
-    int64_t inspects = 0;
+#define KINDSAT_STATISTIC(member, ...) int64_t member = 0;
+    KINDSAT_COUNTERS(KINDSAT_STATISTIC)
+#undef KINDSAT_STATISTIC
 };
 
 class KINDSAT_API Engine {

@@ -127,7 +127,11 @@ bool Engine::failed(int lit) const {
 
 Statistics Engine::statistics() const {
     const SearchStats& s = state->solver.stats;
-    return Statistics{s.starts, s.conflicts, s.decisions, s.propagations, s.inspects};
+    Statistics out;
+#define KINDSAT_COPY_COUNTER(member, ...) out.member = s.member;
+    KINDSAT_COUNTERS(KINDSAT_COPY_COUNTER)
+#undef KINDSAT_COPY_COUNTER
+    return out;
 }
 
 void Engine::setTerminate(std::function<bool()> stop) {

@@ -14,17 +14,21 @@ using namespace kindsat;
 
 static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+// Report lines are "label: value", the labels left-aligned in a field of this width.
+constexpr int label_width = 22;
+
+static void reportCounter(const char* label, int64_t count, bool per_second, double time) {
+    std::printf("%-*s: %" PRId64, label_width, label, count);
+    if (per_second) std::printf("   (%.0f /sec)", double(count) / time);
+    std::printf("\n");
+}
+
 static void reportStatistics(const SearchStats& stats, double time) {
-    std::printf("starts                : %" PRId64 "\n", stats.starts);
-    std::printf("conflicts             : %" PRId64 "   (%.0f /sec)\n", stats.conflicts,
-                double(stats.conflicts) / time);
-    std::printf("decisions             : %" PRId64 "   (%.0f /sec)\n", stats.decisions,
-                double(stats.decisions) / time);
-    std::printf("propagations          : %" PRId64 "   (%.0f /sec)\n", stats.propagations,
-                double(stats.propagations) / time);
-    std::printf("inspects              : %" PRId64 "   (%.0f /sec)\n", stats.inspects,
-                double(stats.inspects) / time);
-    std::printf("CPU time              : %g s\n", time);
+#define KINDSAT_REPORT_COUNTER(member, label, per_second)                                          \
+    reportCounter(label, stats.member, per_second, time);
+    KINDSAT_COUNTERS(KINDSAT_REPORT_COUNTER)
+#undef KINDSAT_REPORT_COUNTER
+    std::printf("%-*s: %g s\n", label_width, "CPU time", time);
 }
 
 static void printUsage(const char* program) {

@@ -9,18 +9,18 @@
 #include "constraints/constraint.h"
 #include "global/lit.h"
 #include "global/vec.h"
+#include "kindsat/counters.h"
 #include "varorder/varorder.h"
 
 namespace kindsat {
 
 class Clause;
 
+// The counters of the report, one member each (kindsat/counters.h).
 struct SearchStats {
-    int64_t starts = 0;
-    int64_t decisions = 0;
-    int64_t propagations = 0;
-    int64_t inspects = 0;
-    int64_t conflicts = 0;
+#define KINDSAT_SEARCH_STAT(member, ...) int64_t member = 0;
+    KINDSAT_COUNTERS(KINDSAT_SEARCH_STAT)
+#undef KINDSAT_SEARCH_STAT
 };
 
 struct SearchSettings {

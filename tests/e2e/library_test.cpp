@@ -46,11 +46,10 @@ void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
     TempFile problem(text);
     RunResult run = runKindsat({problem.path()});
     ASSERT_EQ(run.exit_code, 0) << what;
-    EXPECT_EQ(stats.starts, counter(run.out, "starts")) << what;
-    EXPECT_EQ(stats.conflicts, counter(run.out, "conflicts")) << what;
-    EXPECT_EQ(stats.decisions, counter(run.out, "decisions")) << what;
-    EXPECT_EQ(stats.propagations, counter(run.out, "propagations")) << what;
-    EXPECT_EQ(stats.inspects, counter(run.out, "inspects")) << what;
+#define KINDSAT_EXPECT_COUNTER(member, label, ...)                                                 \
+    EXPECT_EQ(stats.member, counter(run.out, label)) << what << ": " << label;
+    KINDSAT_COUNTERS(KINDSAT_EXPECT_COUNTER)
+#undef KINDSAT_EXPECT_COUNTER
     if (verdict == Verdict::Satisfiable) {
         std::string model = modelLine(engine, run.out);
         EXPECT_NE(run.out.find("MODEL:\n" + model + "\nSATISFIABLE\n"), std::string::npos) << what;

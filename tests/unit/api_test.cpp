@@ -228,11 +228,9 @@ TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
     EXPECT_EQ(tried.solve(), verdict);
     for (int x = 1; x <= 12; x++) EXPECT_EQ(tried.value(x), plain.value(x)) << x;
     Statistics a = plain.statistics(), b = tried.statistics();
-    EXPECT_EQ(a.starts, b.starts);
-    EXPECT_EQ(a.decisions, b.decisions);
-    EXPECT_EQ(a.propagations, b.propagations);
-    EXPECT_EQ(a.inspects, b.inspects);
-    EXPECT_EQ(a.conflicts, b.conflicts);
+#define KINDSAT_EXPECT_SAME(member, label, ...) EXPECT_EQ(a.member, b.member) << label;
+    KINDSAT_COUNTERS(KINDSAT_EXPECT_SAME)
+#undef KINDSAT_EXPECT_SAME
 }
 
 TEST(Api, UnsatisfiableForGoodStaysSo) {
