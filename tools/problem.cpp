@@ -88,17 +88,6 @@ class RecordingKind : public Constraint {
     ReadResult& result_;
 };
 
-std::string errorMessage(const ProblemReader& reader) {
-    char* text = nullptr;
-    size_t length = 0;
-    FILE* out = open_memstream(&text, &length);
-    reader.printError(out);
-    std::fclose(out);
-    std::string message(text, length);
-    std::free(text);
-    return message;
-}
-
 ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse,
                     const std::string& path) {
     ReadResult result;
@@ -107,7 +96,7 @@ ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& p
     for (int k = 0; k < kind_count; k++)
         reader.registerKind(new RecordingKind(Kind(k), kindsat, result));
     ParseStatus status = parse(reader, S);
-    if (status == ParseStatus::SyntaxError) result.error = errorMessage(reader);
+    if (status == ParseStatus::SyntaxError) result.error = reader.errorText();
     if (status == ParseStatus::ReadError)
         result.error = "ERROR! Could not read file: " + path + "\n";
     // The reader's last step, on the problem as kindsat builds it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "constraints/kinds.h"
-#include "frontend/reader.h"
 #include "kindsat/solver.h"
 #include "solver/solver.h"
 

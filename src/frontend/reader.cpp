@@ -142,11 +142,18 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
     return S.isOk() ? ParseStatus::Ok : ParseStatus::Unsatisfiable;
 }
 
-void ProblemReader::printError(FILE* out) const {
+std::string ProblemReader::errorText() const {
+    std::string text = "PARSE ERROR! ";
     if (error == nullptr)
-        std::fprintf(out, "PARSE ERROR! Unexpected char: %c\n", error_char);
+        text += std::string("Unexpected char: ") + error_char;
     else
-        std::fprintf(out, "PARSE ERROR! %s\n", error);
+        text += error;
+    return text + "\n";
+}
+
+void ProblemReader::printError(FILE* out) const {
+    std::string text = errorText();
+    std::fwrite(text.data(), 1, text.size(), out);
 }
 
 } // namespace kindsat

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "constraints/constraint.h"
 #include "solver/solver.h"
@@ -19,9 +20,6 @@ enum class ParseStatus {
 };
 
 enum class NumberStatus { Ok, UnexpectedChar, OutOfRange };
-
-// The largest magnitude a number may have: the largest variable a literal can hold.
-constexpr int max_number = 1 << 30;
 
 class ProblemReader {
   public:
@@ -41,7 +39,10 @@ class ProblemReader {
     ParseStatus parseBuffer(char* text, size_t length, Solver& S);
     NumberStatus readInts(char*& cursor, Vec<int>& ints);
     void addConstraint(Solver& S, Vec<int>& ints, const char* kind);
-    // Writes "PARSE ERROR! ..." for the last syntax error.
+    // "PARSE ERROR! ...", with its line feed, for the last syntax error; the offending byte
+    // may be a zero byte.
+    std::string errorText() const;
+    // Writes errorText.
     void printError(FILE* out) const;
 };
 

@@ -34,8 +34,12 @@ constexpr int index(Lit p) { return p.code; }
 
 constexpr Lit lit_Undef = Lit(var_Undef, false);
 
+// The largest magnitude a problem-file number may have: the largest variable a literal can
+// hold, since the code of its negation, 2 * 2^30 - 1, is the largest that fits in an int.
+constexpr int max_number = 1 << 30;
+
 // A signed problem-file number d names variable |d| - 1; d <= 0 gives the negative literal.
-// Callers keep |d| <= 2^30, the largest number whose code fits in an int.
+// Callers keep |d| <= max_number.
 constexpr Lit toLit(int d) {
     int m = d < 0 ? -d : d;
     return Lit(m - 1, d <= 0);

@@ -8,6 +8,13 @@
 
 namespace kindsat {
 
+// When an activity passes its limit, all of its sort are scaled down by the factor, so that
+// they stay in the range of a double (variables) or a float (clauses).
+constexpr double var_activity_limit = 1e100;
+constexpr double var_activity_rescale = 1e-100;
+constexpr double clause_activity_limit = 1e20;
+constexpr double clause_activity_rescale = 1e-20;
+
 void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
     int path_count = 0;
     Lit p = lit_Undef;
@@ -43,7 +50,8 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
     for (int k = 0; k < learnt_lits.size(); k++) seen[var(learnt_lits[k])] = 0;
 
     if (verbosity >= 2) {
-        std::printf("%-*dLearnt {", 3 * decisionLevel() + 3, decisionLevel());
+        tracePrefix();
+        std::printf("Learnt {");
         for (int k = 0; k < learnt_lits.size(); k++)
             std::printf(" %sx%d", signText(learnt_lits[k]), var(learnt_lits[k]));
         std::printf(" } at level %d\n", backtrack_level);
@@ -107,7 +115,7 @@ void Solver::bumpVarActivity(Lit p) {
     if (var_bump_growth < 0) return;
     Var x = var(p);
     activity[x] += var_bump;
-    if (activity[x] > 1e100) rescaleVarActivities();
+    if (activity[x] > var_activity_limit) rescaleVarActivities();
     var_order.update(x);
 }
 
@@ -116,21 +124,21 @@ void Solver::decayVarActivity() {
 }
 
 void Solver::rescaleVarActivities() {
-    for (int x = 0; x < varCount(); x++) activity[x] *= 1e-100;
-    var_bump *= 1e-100;
+    for (int x = 0; x < varCount(); x++) activity[x] *= var_activity_rescale;
+    var_bump *= var_activity_rescale;
 }
 
 void Solver::bumpClauseActivity(Clause* c) {
     c->activity() = float(double(c->activity()) + clause_bump);
-    if (c->activity() > 1e20) rescaleClauseActivities();
+    if (c->activity() > clause_activity_limit) rescaleClauseActivities();
 }
 
 void Solver::decayClauseActivity() { clause_bump *= clause_bump_growth; }
 
 void Solver::rescaleClauseActivities() {
     for (int i = 0; i < learnts.size(); i++)
-        learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
-    clause_bump *= 1e-20;
+        learnts[i]->activity() = float(double(learnts[i]->activity()) * clause_activity_rescale);
+    clause_bump *= clause_activity_rescale;
 }
 
 } // namespace kindsat

@@ -10,6 +10,16 @@
 
 namespace kindsat {
 
+// The activity decays of variables and of clauses, and the share of random decisions.
+constexpr SearchSettings search_settings{0.95, 0.999, 0.02};
+// The first search stops after this many conflicts, each later one after this factor more.
+constexpr double first_conflict_limit = 100.0;
+constexpr double conflict_limit_growth = 1.5;
+// The first search keeps about a third as many learnt clauses as there are constraints, each
+// later one this factor more.
+constexpr int constraints_per_learnt = 3;
+constexpr double learnt_limit_growth = 1.1;
+
 // The limits grow without bound as doubles; past INT_MAX they are as good as infinite.
 static int toLimit(double limit) { return limit >= double(INT_MAX) ? INT_MAX : int(limit); }
 
@@ -23,9 +33,8 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     failed_assumptions.clear();
     simplifyAtRoot();
     if (!ok) return false;
-    SearchSettings params{0.95, 0.999, 0.02};
-    double max_conflicts = 100.0;
-    double max_learnts = double(constraintCount() / 3);
+    double max_conflicts = first_conflict_limit;
+    double max_learnts = double(constraintCount() / constraints_per_learnt);
     TruthValue status = l_Undef;
 
     for (int i = 0; i < assumptions.size(); i++) {
@@ -43,9 +52,9 @@ bool Solver::solve(Vec<Lit>& assumptions) {
         if (verbosity >= 1)
             std::printf("Solving -- conflicts=%d   learnts=%d   progress=%.4f %%\n",
                         toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
-        status = search(toLimit(max_conflicts), toLimit(max_learnts), params);
-        max_conflicts *= 1.5;
-        max_learnts *= 1.1;
+        status = search(toLimit(max_conflicts), toLimit(max_learnts), search_settings);
+        max_conflicts *= conflict_limit_growth;
+        max_learnts *= learnt_limit_growth;
     }
     backtrackTo(0);
     return status == l_True;
@@ -65,8 +74,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
     for (;;) {
         Constraint* confl = propagate();
         if (confl != nullptr) {
-            if (verbosity >= 2)
-                std::printf("%-*d**CONFLICT**\n", 3 * decisionLevel() + 3, decisionLevel());
+            if (verbosity >= 2) {
+                tracePrefix();
+                std::printf("**CONFLICT**\n");
+            }
             stats.conflicts++;
             conflict_count++;
             if (decisionLevel() == root_level) {

@@ -46,29 +46,50 @@ class Queue {
 
 class Solver {
   public:
+    // False once the problem is known to have no model at all (a conflict at level 0).
     bool ok = true;
+    // The problem's constraints of every kind, and the learnt clauses; the solver owns both.
     Vec<Constraint*> constraints;
     Vec<Clause*> learnts;
+    // What a learnt clause's activity grows by when it takes part in a conflict; after every
+    // conflict it is multiplied by clause_bump_growth (> 1), so recent conflicts weigh more.
     double clause_bump = 1.0;
     double clause_bump_growth = 1.0;
+    // Per variable: its activity for the decision order; var_bump and var_bump_growth as for
+    // clauses. A negative var_bump_growth switches variable bumping and decay off.
     Vec<double> activity;
     double var_bump = 1.0;
     double var_bump_growth = 1.0;
     VarOrder var_order;
+    // Per literal code: the constraints to wake when the literal becomes true.
     Vec<Vec<Constraint*>> watches;
+    // Per variable: the constraints to tell, latest first, when it is unassigned.
     Vec<Vec<Constraint*>> undo_lists;
+    // The literals made true and not yet propagated.
     Queue propQ;
+    // Per variable: 1 true, -1 false, 0 unassigned.
     Vec<signed char> assigns;
+    // The true literals in the order they were made true; level_marks holds, per decision
+    // level, the trail's size when the level was opened.
     Vec<Lit> trail;
     Vec<int> level_marks;
+    // Per variable: the constraint that forced it (null for a decision, an assumption or an
+    // unassigned variable) and its decision level (-1 when unassigned).
     Vec<Constraint*> reason;
     Vec<int> level;
+    // The level the search returns to: the assumptions' last level, 0 without assumptions.
     int root_level;
+    // The trail's size at the last sweep of satisfied constraints at level 0; -1 before the
+    // first, so that the first always sweeps. A sweep with no new level-0 assignment is skipped.
     int simplify_assigns = -1;
+    // Scratch marks per variable for the analyses; all 0 between calls.
     Vec<char> seen;
     SearchStats stats;
+    // The share of the search space done, as estimated at the last restart (0 to 1).
     double progress = 0.0;
+    // After a satisfiable solve: each variable's value; empty otherwise.
     Vec<TruthValue> model;
+    // 0 quiet, 1 a progress line per restart, 2 also a trace line per step.
     int verbosity = 0;
     // Set by a kind's create, with a false result, when its line is malformed rather than
     // unsatisfiable; the reader turns it into a parse error.
@@ -131,9 +152,13 @@ class Solver {
     void reduceLearnts();
     double estimateProgress();
 
+    // Starts a trace line: the decision level, left-aligned in a field that grows with it.
+    void tracePrefix() const;
+
   private:
     Vec<Lit> reason_lits; // scratch of analyzeConflict, storage reused
-    void traceBind(Lit p);
+    // A trace line of one literal, such as "1     bind(~x0)".
+    void traceLit(const char* word, Lit p) const;
 };
 
 inline bool Solver::bind(Lit p, Constraint* from) {
@@ -145,7 +170,7 @@ inline bool Solver::bind(Lit p, Constraint* from) {
         }
         return true;
     }
-    if (verbosity >= 2) traceBind(p);
+    if (verbosity >= 2) traceLit("bind", p);
     Var x = var(p);
     assigns[x] = sign(p) ? -1 : 1;
     level[x] = decisionLevel();

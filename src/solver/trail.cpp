@@ -7,16 +7,21 @@
 
 namespace kindsat {
 
-// Every trace line starts with the decision level, left-aligned in a field that grows with it.
-#define TRACE_LIT(word, p)                                                                         \
-    std::printf("%-*d" word "(%sx%d)\n", 3 * decisionLevel() + 3, decisionLevel(), signText(p),    \
-                var(p))
+// Each decision level indents a trace line by this many columns more.
+constexpr int trace_indent = 3;
 
-void Solver::traceBind(Lit p) { TRACE_LIT("bind", p); }
+void Solver::tracePrefix() const {
+    std::printf("%-*d", trace_indent * (decisionLevel() + 1), decisionLevel());
+}
+
+void Solver::traceLit(const char* word, Lit p) const {
+    tracePrefix();
+    std::printf("%s(%sx%d)\n", word, signText(p), var(p));
+}
 
 bool Solver::assume(Lit p) {
     KS_CHECK("solver", propQ.size() == 0);
-    if (verbosity >= 2) TRACE_LIT("assume", p);
+    if (verbosity >= 2) traceLit("assume", p);
     level_marks.push(trail.size());
     return bind(p, nullptr);
 }
@@ -51,7 +56,7 @@ Constraint* Solver::propagate() {
 }
 
 void Solver::unbindLast() {
-    if (verbosity >= 2) TRACE_LIT("unbind", trail.last());
+    if (verbosity >= 2) traceLit("unbind", trail.last());
     Lit p = trail.last();
     trail.pop();
     Var x = var(p);
@@ -69,7 +74,7 @@ void Solver::unbindLast() {
 void Solver::cancel() {
     KS_CHECK("solver", propQ.size() == 0);
     int first = level_marks.last();
-    if (verbosity >= 2 && trail.size() != first) TRACE_LIT("cancel", trail[first]);
+    if (verbosity >= 2 && trail.size() != first) traceLit("cancel", trail[first]);
     for (int c = trail.size() - first; c > 0; c--) unbindLast();
     level_marks.pop();
 }

@@ -52,7 +52,7 @@ void registerRecorders(ProblemReader& reader, std::vector<Record>& log) {
 struct Parsed {
     ParseStatus status;
     std::vector<Record> records;
-    std::string error; // the message after "PARSE ERROR! ", as printError writes it
+    std::string error; // errorText after a syntax error
 };
 
 Parsed parse(const std::string& text) {
@@ -65,9 +65,7 @@ Parsed parse(const std::string& text) {
     Parsed p;
     registerRecorders(reader, p.records);
     p.status = reader.parseBuffer(block.data(), text.size(), S);
-    if (p.status == ParseStatus::SyntaxError)
-        p.error = reader.error != nullptr ? reader.error
-                                          : std::string("Unexpected char: ") + reader.error_char;
+    if (p.status == ParseStatus::SyntaxError) p.error = reader.errorText();
     return p;
 }
 
@@ -82,7 +80,7 @@ TEST(Reader, TextsAndWhatTheKindsGet) {
         std::string text;
         ParseStatus status;
         R records;
-        std::string error;
+        std::string error; // the message after "PARSE ERROR! "
     } cases[] = {
         {"", Ok, {}, ""},
         {"p cnf 3 2\nc any words\n", Ok, {}, ""},
@@ -127,7 +125,8 @@ TEST(Reader, TextsAndWhatTheKindsGet) {
         Parsed p = parse(c.text);
         EXPECT_EQ(p.status, c.status) << testing::PrintToString(c.text);
         EXPECT_EQ(p.records, c.records) << testing::PrintToString(c.text);
-        EXPECT_EQ(p.error, c.error) << testing::PrintToString(c.text);
+        std::string text = c.error.empty() ? "" : "PARSE ERROR! " + c.error + "\n";
+        EXPECT_EQ(p.error, text) << testing::PrintToString(c.text);
     }
 }
 
