@@ -12,11 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "tools/differential.h"
-#include "tools/generate.h"
-#include "tools/run.h"
+#include "support/differential.h"
+#include "support/generate.h"
+#include "support/run.h"
 
 using namespace kindsat::tools;
+using namespace kindsat::test;
 
 static void save(const std::string& path, const Problem& problem) {
     std::ofstream(path) << problemText(problem);
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    Solvers solvers{KINDSAT_BINARY, kindsat::test::findProgram("cadical")};
+    Solvers solvers{KINDSAT_BINARY, findProgram("cadical")};
     if (solvers.cadical.empty()) {
         std::printf("cadical is not installed: nothing compared\n");
         return 77;

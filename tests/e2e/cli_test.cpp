@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/run.h"
+#include "support/run.h"
 
 using namespace kindsat::test;
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/run.h"
 #include "tools/check.h"
 #include "tools/problem.h"
-#include "tools/run.h"
 
 using namespace kindsat::test;
 using kindsat::tools::findBrokenLine;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/differential.h"
+#include "support/generate.h"
+#include "support/run.h"
 #include "tools/check.h"
-#include "tools/differential.h"
-#include "tools/generate.h"
-#include "tools/run.h"
 
 using namespace kindsat::tools;
 using namespace kindsat::test;

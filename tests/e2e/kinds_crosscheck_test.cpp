@@ -3,15 +3,13 @@
 // verdicts must agree with cadical on the CNF translation (and with brute force when small).
 #include <gtest/gtest.h>
 
+#include "support/differential.h"
+#include "support/generate.h"
+#include "support/run.h"
 #include "tools/check.h"
-#include "tools/differential.h"
-#include "tools/generate.h"
-#include "tools/run.h"
 
 using namespace kindsat::tools;
-using kindsat::test::runKindsat;
-using kindsat::test::RunResult;
-using kindsat::test::TempFile;
+using namespace kindsat::test;
 
 namespace {
 
@@ -33,7 +31,6 @@ const char* const trivial = "Trivial problem\nUNSATISFIABLE\n";
 
 TEST(Kinds, VerdictsMessagesAndExitCodes) {
     const Verdict sat = Verdict::Satisfiable, unsat = Verdict::Unsatisfiable, none = Verdict::None;
-    const char* const needs_bound = "PARSE ERROR! An atmost constraint needs a bound\n";
     const char* const malformed = "PARSE ERROR! Malformed matrix constraint\n";
     struct Case {
         const char* text;
@@ -45,7 +42,6 @@ TEST(Kinds, VerdictsMessagesAndExitCodes) {
         {"1 0\nxxor 1 0\n", 20, unsat, ""},
         // An atmost bound below 0 only after the pairs are folded.
         {"xatmost 1 1 -1 2 -2 3 0\n", 20, unsat, ""},
-        {"xatmost 0 1 2 0\n", 1, none, needs_bound},
         {"xmatrix 0\n", 1, none, malformed},
         {"xmatrix 0 1 3 0\n", 1, none, malformed},
         {"xmatrix 2 1 0\n", 1, none, malformed},
@@ -102,7 +98,7 @@ TEST(Kinds, ReadmeExampleUsesEveryKindAndItsModelHolds) {
 }
 
 TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
-    Solvers solvers{KINDSAT_BINARY, kindsat::test::findProgram("cadical")};
+    Solvers solvers{KINDSAT_BINARY, findProgram("cadical")};
     if (solvers.cadical.empty()) GTEST_SKIP() << "cadical is not installed";
     int verdicts[2] = {};
     for (uint64_t seed = 1000; seed < 1300; seed++) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
-#include "tools/add_line.h"
-#include "tools/generate.h"
+#include "support/add_line.h"
+#include "support/generate.h"
+#include "support/run.h"
 #include "tools/problem.h"
-#include "tools/run.h"
 
 using namespace kindsat;
 using namespace kindsat::test;

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "tools/run.h"
+#include "support/run.h"
 
 using namespace kindsat::test;
 

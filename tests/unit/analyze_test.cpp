@@ -1,8 +1,8 @@
 // Conflict analysis, learnt clauses of one literal, and the rescales of the two activities.
 #include <gtest/gtest.h>
 
-#include "tools/cnf.h"
-#include "tools/fake_constraint.h"
+#include "support/cnf.h"
+#include "support/fake_constraint.h"
 
 using namespace kindsat;
 using namespace kindsat::test;

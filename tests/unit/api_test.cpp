@@ -1,19 +1,18 @@
 // The C++ API: incremental solving against fresh solves, assumptions and the failed ones,
-// carried-over learning, stopping, and refused input.
+// carried-over learning, the learnt clauses it tells, stopping, and refused input.
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
 #include <algorithm>
 #include <random>
 
-#include "tools/add_line.h"
-#include "tools/cnf.h"
-#include "tools/generate.h"
+#include "support/add_line.h"
+#include "support/cnf.h"
+#include "support/generate.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
 using kindsat::tools::Line;
-using kindsat::tools::randomLines;
 
 namespace {
 
@@ -183,6 +182,34 @@ TEST(Api, TerminateStopsALongSearch) {
     EXPECT_EQ(solveUnder(engine, {1, 9}), Verdict::Unsatisfiable);
     EXPECT_TRUE(engine.failed(1) && engine.failed(9));
     EXPECT_EQ(calls, 200);
+}
+
+std::vector<std::vector<int>> learntClauses(const Clauses& clauses, int max_length) {
+    Engine engine;
+    for (const std::vector<int>& clause : clauses) EXPECT_FALSE(engine.addClause(clause));
+    std::vector<std::vector<int>> learnt;
+    engine.setLearn(max_length, [&](const std::vector<int>& clause) { learnt.push_back(clause); });
+    EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
+    return learnt;
+}
+
+TEST(Api, LearntClausesFollowFromTheProblem) {
+    Clauses clauses = pigeonHole(6, 5);
+    std::vector<std::vector<int>> all = learntClauses(clauses, 1 << 20);
+    std::vector<std::vector<int>> short_ones;
+    for (const std::vector<int>& clause : all)
+        if (clause.size() <= 3) short_ones.push_back(clause);
+    ASSERT_GT(short_ones.size(), 0u);
+    ASSERT_LT(short_ones.size(), all.size());
+    // The callback does not change the search: a shorter limit reports a part of the same.
+    EXPECT_EQ(learntClauses(clauses, 3), short_ones);
+    Engine check;
+    for (const std::vector<int>& clause : clauses) ASSERT_FALSE(check.addClause(clause));
+    for (const std::vector<int>& clause : all) {
+        std::vector<int> negated;
+        for (int lit : clause) negated.push_back(-lit);
+        ASSERT_EQ(solveUnder(check, negated), Verdict::Unsatisfiable);
+    }
 }
 
 TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "constraints/clause.h"
-#include "tools/cnf.h"
+#include "support/cnf.h"
 
 using namespace kindsat;
 using namespace kindsat::test;

@@ -1,12 +1,11 @@
-// The IPASIR interface: its answers from solve to solve, failed assumptions from the final
-// analysis, stopping, learnt clauses and refused input.
+// The IPASIR interface as a translation of the C++ API (whose tests check the engine's answers):
+// result codes, values and failed assumptions, the callbacks, and refused input.
 #include <kindsat/ipasir.h>
+#include <kindsat/solver.h>
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "tools/cnf.h"
+#include "support/cnf.h"
 
 using kindsat::test::Clauses;
 
@@ -53,39 +52,6 @@ TEST(Ipasir, AnswersFromSolveToSolve) {
     EXPECT_EQ(ipasir_failed(s.solver, -2), 0);
 }
 
-TEST(Ipasir, FailedAssumptionsAloneAreUnsatisfiable) {
-    const int vars = 50;
-    int unsatisfiable = 0, smaller = 0;
-    for (uint32_t seed = 1; seed <= 20; seed++) {
-        Clauses clauses = kindsat::test::random3Cnf(seed, vars, 200);
-        Ipasir s(clauses);
-        std::mt19937 random(seed);
-        for (int round = 0; round < 8; round++) {
-            std::vector<int> assumptions;
-            for (int k = 0; k <= round % 4; k++) {
-                int x = int(1 + random() % vars);
-                assumptions.push_back(random() % 2 ? x : -x);
-            }
-            int result = s.solveUnder(assumptions);
-            if (result == 10) {
-                for (int a : assumptions) ASSERT_EQ(ipasir_val(s.solver, a), a);
-                continue;
-            }
-            ASSERT_EQ(result, 20);
-            unsatisfiable++;
-            std::vector<int> failed;
-            for (int a : assumptions)
-                if (ipasir_failed(s.solver, a)) failed.push_back(a);
-            smaller += failed.size() < assumptions.size();
-            ASSERT_EQ(s.solveUnder(failed), 20) << "seed " << seed;
-            Ipasir fresh(clauses);
-            ASSERT_EQ(fresh.solveUnder(failed), 20) << "seed " << seed;
-        }
-    }
-    EXPECT_GT(unsatisfiable, 30);
-    EXPECT_GT(smaller, 10);
-}
-
 TEST(Ipasir, TerminateStopsALongSearch) {
     Ipasir s(kindsat::test::pigeonHole(9, 8));
     int calls = 0;
@@ -99,33 +65,27 @@ TEST(Ipasir, TerminateStopsALongSearch) {
     EXPECT_EQ(calls, 50);
 }
 
-std::vector<std::vector<int>> learntClauses(const Clauses& clauses, int max_length) {
-    Ipasir s(clauses);
-    std::vector<std::vector<int>> learnt;
-    ipasir_set_learn(s.solver, &learnt, max_length, [](void* data, int* clause) {
-        auto* sink = static_cast<std::vector<std::vector<int>>*>(data);
-        sink->emplace_back();
-        for (; *clause != 0; clause++) sink->back().push_back(*clause);
-    });
-    EXPECT_EQ(ipasir_solve(s.solver), 20);
-    return learnt;
-}
-
-TEST(Ipasir, LearntClausesFollowFromTheProblem) {
+// The learn callback gets what the C++ API's gets, 0-terminated, with the same length limit.
+TEST(Ipasir, LearnGetsTheEnginesClauses) {
     Clauses clauses = kindsat::test::pigeonHole(6, 5);
-    std::vector<std::vector<int>> all = learntClauses(clauses, 1 << 20);
-    std::vector<std::vector<int>> short_ones;
-    for (const std::vector<int>& clause : all)
-        if (clause.size() <= 3) short_ones.push_back(clause);
-    ASSERT_GT(short_ones.size(), 0u);
-    ASSERT_LT(short_ones.size(), all.size());
-    // The callback does not change the search: a shorter limit reports a part of the same.
-    EXPECT_EQ(learntClauses(clauses, 3), short_ones);
-    Ipasir check(clauses);
-    for (const std::vector<int>& clause : all) {
-        std::vector<int> negated;
-        for (int lit : clause) negated.push_back(-lit);
-        ASSERT_EQ(check.solveUnder(negated), 20);
+    for (int max_length : {3, 1 << 20}) {
+        Ipasir s(clauses);
+        std::vector<std::vector<int>> told;
+        ipasir_set_learn(s.solver, &told, max_length, [](void* data, int* clause) {
+            auto* sink = static_cast<std::vector<std::vector<int>>*>(data);
+            sink->emplace_back();
+            for (; *clause != 0; clause++) sink->back().push_back(*clause);
+        });
+        EXPECT_EQ(ipasir_solve(s.solver), 20);
+
+        kindsat::Engine engine;
+        for (const std::vector<int>& clause : clauses) ASSERT_FALSE(engine.addClause(clause));
+        std::vector<std::vector<int>> learnt;
+        engine.setLearn(max_length,
+                        [&](const std::vector<int>& clause) { learnt.push_back(clause); });
+        EXPECT_EQ(engine.solve(), kindsat::Verdict::Unsatisfiable);
+        ASSERT_GT(learnt.size(), 0u);
+        EXPECT_EQ(told, learnt) << max_length;
     }
 }
 

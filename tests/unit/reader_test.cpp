@@ -9,7 +9,7 @@
 
 #include "constraints/kinds.h"
 #include "frontend/reader.h"
-#include "tools/run.h"
+#include "support/run.h"
 
 using namespace kindsat;
 

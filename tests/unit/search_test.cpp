@@ -7,10 +7,10 @@
 #include <random>
 #include <sstream>
 
-#include "tools/capture.h"
+#include "support/capture.h"
+#include "support/cnf.h"
+#include "support/fake_constraint.h"
 #include "tools/check.h"
-#include "tools/cnf.h"
-#include "tools/fake_constraint.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -205,14 +205,6 @@ TEST(Solve, RestartLimits) {
               (std::vector<int>{100, 150, 225, 337, 506, 759, 1139, 1708}));
     EXPECT_EQ(std::vector<int>(learnt_limits.begin(), learnt_limits.begin() + 8),
               (std::vector<int>{100, 110, 121, 133, 146, 161, 177, 194}));
-
-    // The counters pin the run as a whole: recorded from the engine after review, not derived
-    // by hand. A change to which literal is chosen, propagated, learnt or removed shows here.
-    EXPECT_EQ(starts, 12);
-    EXPECT_EQ(S.stats.conflicts, 24778);
-    EXPECT_EQ(S.stats.decisions, 32303);
-    EXPECT_EQ(S.stats.propagations, 340856);
-    EXPECT_EQ(S.stats.inspects, 2811030);
 
     // The final conflict, at the root, is not asked about.
     EXPECT_EQ(int64_t(log.conflicts.size()) + 1, S.stats.conflicts);

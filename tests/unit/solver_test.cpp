@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "constraints/clause.h"
-#include "tools/fake_constraint.h"
+#include "support/fake_constraint.h"
 
 using namespace kindsat;
 using namespace kindsat::test;

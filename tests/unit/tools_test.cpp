@@ -4,13 +4,15 @@
 
 #include <algorithm>
 
+#include "support/differential.h"
+#include "support/generate.h"
 #include "tools/check.h"
-#include "tools/differential.h"
-#include "tools/generate.h"
 #include "tools/problem.h"
 #include "tools/translate.h"
 
 namespace kindsat::tools {
+
+using namespace test;
 namespace {
 
 Problem read(const std::string& text) {

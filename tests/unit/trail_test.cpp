@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "solver/solver.h"
-#include "tools/capture.h"
-#include "tools/fake_constraint.h"
+#include "support/capture.h"
+#include "support/fake_constraint.h"
 
 using namespace kindsat;
 using namespace kindsat::test;

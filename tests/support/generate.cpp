@@ -1,4 +1,4 @@
-#include "tools/generate.h"
+#include "support/generate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,9 @@
 
 #include "tools/check.h"
 
-namespace kindsat::tools {
+namespace kindsat::test {
+
+using namespace tools;
 
 uint64_t Random::next() {
     uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
@@ -162,4 +164,4 @@ std::vector<Line> randomLines(uint64_t seed, int vars, int count) {
     return lines;
 }
 
-} // namespace kindsat::tools
+} // namespace kindsat::test

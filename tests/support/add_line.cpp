@@ -1,4 +1,4 @@
-#include "tools/add_line.h"
+#include "support/add_line.h"
 
 namespace kindsat::test {
 

@@ -1,4 +1,4 @@
-#include "tools/cnf.h"
+#include "support/cnf.h"
 
 #include <random>
 

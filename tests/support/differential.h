@@ -10,7 +10,7 @@
 #include "tools/check.h"
 #include "tools/problem.h"
 
-namespace kindsat::tools {
+namespace kindsat::test {
 
 enum class Finding {
     None,
@@ -24,7 +24,7 @@ const char* findingName(Finding finding);
 
 struct Judgement {
     Finding finding = Finding::None;
-    Verdict verdict = Verdict::None; // kindsat's
+    tools::Verdict verdict = tools::Verdict::None; // kindsat's
     std::string detail;
 };
 
@@ -34,16 +34,17 @@ struct Solvers {
 };
 
 struct CadicalAnswer {
-    Verdict verdict;
-    Model model; // the values of the first var_count variables
+    tools::Verdict verdict;
+    tools::Model model; // the values of the first var_count variables
 };
 
 // Runs cadical on a DIMACS CNF file.
 CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path, int var_count);
 
-Judgement judge(const Problem& problem, const Solvers& solvers);
+Judgement judge(const tools::Problem& problem, const Solvers& solvers);
 
 // Deletes lines, literals, matrix rows and columns while still_fails holds for the result.
-Problem shrink(const Problem& problem, const std::function<bool(const Problem&)>& still_fails);
+tools::Problem shrink(const tools::Problem& problem,
+                      const std::function<bool(const tools::Problem&)>& still_fails);
 
-} // namespace kindsat::tools
+} // namespace kindsat::test

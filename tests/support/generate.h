@@ -8,7 +8,7 @@
 
 #include "tools/problem.h"
 
-namespace kindsat::tools {
+namespace kindsat::test {
 
 class Random {
   public:
@@ -42,17 +42,17 @@ Shape randomShape(Random& random, int max_vars);
 // Lines of the shape. With quirks, literals repeat, meet their negation and get fixed by unit
 // clauses now and then, so that the folding in create is exercised, and some lines cannot be
 // satisfied at all (negative bounds, matrices without rows).
-Problem randomProblem(Random& random, const Shape& shape);
+tools::Problem randomProblem(Random& random, const Shape& shape);
 
 // The problem of one seed, with a shape drawn from the same seed.
-Problem randomProblem(uint64_t seed, int max_vars);
+tools::Problem randomProblem(uint64_t seed, int max_vars);
 
 // Whether the problems together have a line of every kind, so that a test over them covers all.
-bool usesEveryKind(const std::vector<Problem>& problems);
+bool usesEveryKind(const std::vector<tools::Problem>& problems);
 
 // count lines over variables 1 .. vars: mostly clauses of two or three literals, some atmost
 // and xor lines, a few matrices; no odd lines, though a literal may repeat within a line, as
 // files allow. Near two lines per variable either verdict is common.
-std::vector<Line> randomLines(uint64_t seed, int vars, int count);
+std::vector<tools::Line> randomLines(uint64_t seed, int vars, int count);
 
-} // namespace kindsat::tools
+} // namespace kindsat::test

@@ -1,4 +1,4 @@
-#include "tools/run.h"
+#include "support/run.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,13 +1,15 @@
-#include "tools/differential.h"
+#include "support/differential.h"
 
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/run.h"
+#include "support/run.h"
 #include "tools/translate.h"
 
-namespace kindsat::tools {
+namespace kindsat::test {
+
+using namespace tools;
 
 const char* findingName(Finding finding) {
     switch (finding) {
@@ -26,7 +28,7 @@ const char* findingName(Finding finding) {
 }
 
 CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path, int var_count) {
-    test::RunResult r = test::runProgram({cadical, "-q", cnf_path});
+    RunResult r = runProgram({cadical, "-q", cnf_path});
     if (r.exit_code == 20) return CadicalAnswer{Verdict::Unsatisfiable, {}};
     if (r.exit_code != 10) throw std::runtime_error("cadical failed: " + r.err);
     CadicalAnswer answer{Verdict::Satisfiable, Model(size_t(var_count), -1)};
@@ -43,8 +45,8 @@ CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path
 
 Judgement judge(const Problem& problem, const Solvers& solvers) {
     Judgement j;
-    test::TempFile file(problemText(problem));
-    test::RunResult r = test::runProgram({solvers.kindsat, file.path()});
+    TempFile file(problemText(problem));
+    RunResult r = runProgram({solvers.kindsat, file.path()});
     Report report = readReport(r.out);
     bool trivial = r.exit_code == 20 && r.out == "Trivial problem\nUNSATISFIABLE\n";
     if (!trivial &&
@@ -54,7 +56,7 @@ Judgement judge(const Problem& problem, const Solvers& solvers) {
         return j;
     }
     j.verdict = report.verdict;
-    test::TempFile cnf(dimacsText(toCnf(problem)));
+    TempFile cnf(dimacsText(toCnf(problem)));
     CadicalAnswer peer = runCadical(solvers.cadical, cnf.path(), problem.var_count);
     if (report.verdict == Verdict::Satisfiable) {
         if (std::optional<Broken> broken = findBrokenLine(problem, report.model)) {
@@ -177,4 +179,4 @@ Problem shrink(const Problem& problem, const std::function<bool(const Problem&)>
     return best;
 }
 
-} // namespace kindsat::tools
+} // namespace kindsat::test
