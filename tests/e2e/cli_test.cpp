@@ -32,16 +32,7 @@ const std::string trace = "0  assume(~x0)\n"
                           "1     unbind(x1)\n"
                           "1     unbind(~x0)\n";
 
-const std::string report = "starts                : 1\n"
-                           "conflicts             : 0   (* /sec)\n"
-                           "decisions             : 2   (* /sec)\n"
-                           "propagations          : 2   (* /sec)\n"
-                           "inspects              : 1   (* /sec)\n"
-                           "CPU time              : * s\n"
-                           "MODEL:\n"
-                           "-1, 1, \n"
-                           "SATISFIABLE\n"
-                           "\n";
+const std::string report = maskedStatistics(1, 0, 2, 2, 1) + "MODEL:\n-1, 1, \nSATISFIABLE\n\n";
 
 const std::string no_level = "Warning, last parametr has no argument, ignored.\n";
 

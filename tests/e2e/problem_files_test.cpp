@@ -12,18 +12,6 @@ using namespace kindsat::test;
 
 namespace {
 
-// The statistics block with the times masked, as maskTimes leaves it.
-std::string statistics(int starts, int conflicts, int decisions, int propagations, int inspects) {
-    auto line = [](const char* label, int value) {
-        return std::string(label) + std::to_string(value) + "   (* /sec)\n";
-    };
-    return "starts                : " + std::to_string(starts) + "\n" +
-           line("conflicts             : ", conflicts) +
-           line("decisions             : ", decisions) +
-           line("propagations          : ", propagations) +
-           line("inspects              : ", inspects) + "CPU time              : * s\n";
-}
-
 std::string satisfiable(const std::string& model) {
     return "MODEL:\n" + model + "\nSATISFIABLE\n\n";
 }
@@ -63,27 +51,27 @@ TEST(ProblemFiles, FromTextToReport) {
         std::string err;
     } cases[] = {
         // Reports.
-        {"empty file", "", 0, statistics(1, 0, 1, 0, 0) + satisfiable(""), ""},
+        {"empty file", "", 0, maskedStatistics(1, 0, 1, 0, 0) + satisfiable(""), ""},
         {"two clauses, one a unit", "p cnf 2 2\n1 2 0\n-1 0\n", 0,
-         statistics(1, 0, 1, 2, 1) + satisfiable("-1, 1, "), ""},
+         maskedStatistics(1, 0, 1, 2, 1) + satisfiable("-1, 1, "), ""},
         {"only 1 and 5 mentioned", "p cnf 5 1\n1 5 0\n", 0,
-         statistics(1, 0, 5, 5, 1) + satisfiable("-1, -1, -1, -1, 1, "), ""},
+         maskedStatistics(1, 0, 5, 5, 1) + satisfiable("-1, -1, -1, -1, 1, "), ""},
         {"unsatisfiable after search", "p cnf 2 4\n1 2 0\n-1 2 0\n1 -2 0\n-1 -2 0\n", 0,
-         statistics(1, 2, 1, 2, 4) + "MODEL:\n\nUNSATISFIABLE\n\n", ""},
+         maskedStatistics(1, 2, 1, 2, 4) + "MODEL:\n\nUNSATISFIABLE\n\n", ""},
         {"unsatisfiable while read", "1 0\n-1 0\n", 20, trivial, ""},
         // The conflict ends the reading: the bad line after it is never looked at.
         {"conflict before a syntax error", "1 0\n-1 0\nq 1 0\n", 20, trivial, ""},
         // A zero byte inside a comment goes with the comment.
         {"zero byte in a comment", "c a" + nul + "b\n-1 0\n", 0,
-         statistics(1, 0, 1, 1, 0) + satisfiable("-1, "), ""},
+         maskedStatistics(1, 0, 1, 1, 0) + satisfiable("-1, "), ""},
         {"long unknown kind name", "x" + long_name + " 1 2 0\n-1 0\n", 0,
-         statistics(1, 0, 1, 1, 0) + satisfiable("-1, "), ""},
+         maskedStatistics(1, 0, 1, 1, 0) + satisfiable("-1, "), ""},
         {"long comment without a line feed", "c" + std::string(100000, '#'), 0,
-         statistics(1, 0, 1, 0, 0) + satisfiable(""), ""},
+         maskedStatistics(1, 0, 1, 0, 0) + satisfiable(""), ""},
         {"line of millions of numbers", millionsOfNumbers(), 0,
-         statistics(1, 0, 1001, 1000, 0) + satisfiable(repeated("-1, ", 1000)), ""},
+         maskedStatistics(1, 0, 1001, 1000, 0) + satisfiable(repeated("-1, ", 1000)), ""},
         {"largest bound", "xatmost 1073741824 1 2 0\n", 0,
-         statistics(1, 0, 3, 2, 0) + satisfiable("-1, -1, "), ""},
+         maskedStatistics(1, 0, 3, 2, 0) + satisfiable("-1, -1, "), ""},
         // Syntax errors: nothing on standard output.
         {"letter inside a clause", "1 2 c 3 0\n", 1, "", unexpected('c')},
         {"blank after a sign", "- 1 0\n", 1, "", unexpected(' ')},
@@ -122,7 +110,8 @@ TEST(ProblemFiles, FromTextToReport) {
 // The README's first command, and the report it shows.
 TEST(ProblemFiles, BundledExample) {
     RunResult r = runKindsat({KINDSAT_SOURCE_DIR "/examples/all-kinds.cnf"});
-    EXPECT_EQ(maskTimes(r.out), statistics(1, 0, 3, 6, 7) + satisfiable("-1, -1, 1, 1, -1, 1, "));
+    EXPECT_EQ(maskTimes(r.out),
+              maskedStatistics(1, 0, 3, 6, 7) + satisfiable("-1, -1, 1, 1, -1, 1, "));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.exit_code, 0);
 }

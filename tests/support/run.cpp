@@ -113,6 +113,18 @@ std::string maskTimes(const std::string& report) {
     return masked;
 }
 
+std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
+                             int inspects) {
+    auto line = [](const char* label, int value) {
+        return std::string(label) + std::to_string(value) + "   (* /sec)\n";
+    };
+    return "starts                : " + std::to_string(starts) + "\n" +
+           line("conflicts             : ", conflicts) +
+           line("decisions             : ", decisions) +
+           line("propagations          : ", propagations) +
+           line("inspects              : ", inspects) + "CPU time              : * s\n";
+}
+
 bool haveCorpus() { return std::ifstream(KINDSAT_CORPUS_DIR "/manifest.tsv").good(); }
 
 } // namespace kindsat::test

@@ -41,6 +41,10 @@ class TempFile {
 // outputs of two runs can be compared.
 std::string maskTimes(const std::string& report);
 
+// The program's statistics block with these counters, as maskTimes leaves it.
+std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
+                             int inspects);
+
 // True when the public benchmark problems are present (KINDSAT_CORPUS_DIR).
 bool haveCorpus();
 
