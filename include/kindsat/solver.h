@@ -36,8 +36,8 @@ struct Error {
     explicit operator bool() const { return code != ErrorCode::None; }
 };
 
-// The counters of the program's report (kindsat/counters.h: starts, conflicts, decisions,
-// propagations, inspects), summed over every solve.
+// The counters of the program's report, summed over every solve: one int64_t member per line
+// of the counter table (kindsat/counters.h), such as starts and conflicts.
 struct Statistics {
 #define KINDSAT_STATISTIC(member, ...) int64_t member = 0;
     KINDSAT_COUNTERS(KINDSAT_STATISTIC)
