@@ -1,43 +1,19 @@
-// The program: reads the command line, has the problem file read, solves it and prints the
-// statistics, the model and the verdict. It owns the exit codes: 0 after the usage text and
-// after every completed solve, 1 for an unreadable file or a syntax error, 20 when the problem
-// is found unsatisfiable while it is read.
-#include <cinttypes>
+// The program: reads the command line, has the problem read, solves it (or its cubes) and
+// prints the report. It owns the exit codes: 0 after the usage text and after every completed
+// or stopped solve, 1 for a bad command line, an unreadable input or a syntax error, 20 when
+// the problem is found unsatisfiable while it is read; with --competition 10 and 20 for the
+// verdicts; after SIGINT or SIGTERM the process ends as killed by the signal.
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
+#include "frontend/cubes.h"
+#include "frontend/input.h"
+#include "frontend/limits.h"
+#include "frontend/options.h"
 #include "frontend/reader.h"
+#include "frontend/report.h"
 #include "solver/solver.h"
 
 using namespace kindsat;
-
-static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
-
-// Report lines are "label: value", the labels left-aligned in a field of this width.
-constexpr int label_width = 22;
-
-static void reportCounter(const char* label, int64_t count, bool per_second, double time) {
-    std::printf("%-*s: %" PRId64, label_width, label, count);
-    if (per_second) std::printf("   (%.0f /sec)", double(count) / time);
-    std::printf("\n");
-}
-
-static void reportStatistics(const SearchStats& stats, double time) {
-#define KINDSAT_REPORT_COUNTER(member, label, per_second)                                          \
-    reportCounter(label, stats.member, per_second, time);
-    KINDSAT_COUNTERS(KINDSAT_REPORT_COUNTER)
-#undef KINDSAT_REPORT_COUNTER
-    std::printf("%-*s: %g s\n", label_width, "CPU time", time);
-}
-
-static void printUsage(const char* program) {
-    std::printf("Program usage: \n\n");
-    std::printf("%s <input> [-v <level>]\n\n", program);
-    std::printf("<input> - name of input file.\n");
-    std::printf("<level> - number, determines program verbosity. When level=0 (default)\t\t\t   "
-                "program prints just summary, when level=2 all information is printed.\n");
-}
 
 int main(int argc, char** argv) {
     // The early exits below end the process without destroying anything: the objects live
@@ -47,60 +23,70 @@ int main(int argc, char** argv) {
     static Solver* S = new Solver();
     static ProblemReader* reader = new ProblemReader();
     registerStandardKinds(*reader);
-    S->verbosity = 0;
 
-    for (int i = 2; i < argc; i++) {
-        const char* arg = argv[i];
-        if (arg[0] == '-') {
-            if (arg[1] == 0)
-                std::printf("Warning, %i. parameter is incorrect, equal to \"-\".n", i);
-            else if (arg[1] == 'v' || arg[1] == 'V') {
-                if (++i >= argc)
-                    std::printf("Warning, last parametr has no argument, ignored.\n");
-                else
-                    S->verbosity = int(std::strtol(argv[i], nullptr, 10));
-            }
-        } else
-            std::printf("Warning, %i. argument is unknown (equal to \"%s\"). Argument ignored.\n",
-                        i, arg);
+    CommandLine line = parseCommandLine(argc, argv);
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "ERROR! %s\n", line.error.c_str());
+        return 1;
     }
-    if (argc < 2) {
-        // Linux starts a program given no arguments at all with argv[0] = "", not argc 0.
-        bool named = argc > 0 && argv[0] != nullptr && argv[0][0] != 0;
-        printUsage(named ? argv[0] : "kindsat");
+    const LongOptions& options = line.options;
+    // Linux starts a program given no arguments at all with argv[0] = "", not argc 0.
+    const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != 0 ? argv[0] : "kindsat";
+    if (options.help) {
+        printUsage(program);
+        printLongOptions();
         return 0;
     }
-
-    FILE* file = std::fopen(argv[1], "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "ERROR! Could not open file: %s\n", argv[1]);
-        return 1;
+    if (options.version) {
+        std::printf("kindsat %s\n", KINDSAT_VERSION);
+        return 0;
     }
-    ParseStatus status = reader->parseFile(file, *S);
-    std::fclose(file);
+    Report report(options.competition);
+    S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
+    S->line_prefix = report.prefix();
+    S->var_order.seed = double(options.seed);
+    reader->strict = options.strict;
+    if (line.arguments.empty()) {
+        if (line.any_long) {
+            std::fprintf(stderr, "ERROR! No input file\n");
+            return 1;
+        }
+        printUsage(program);
+        return 0;
+    }
+    installLimits(*S, options);
+
+    const char* path = argv[line.arguments[0]];
+    Input input = readInput(path);
+    if (input.status != InputStatus::Ok) {
+        std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
+        return exitCode(1);
+    }
+    ParseStatus status = reader->parseBuffer(input.text.data, input.text.length, *S);
+    safeFree(input.text.data);
     switch (status) {
-    case ParseStatus::ReadError:
-        std::fprintf(stderr, "ERROR! Could not read file: %s\n", argv[1]);
-        return 1;
+    case ParseStatus::ReadError: // only a parse that reads the file itself gives it
+        std::fprintf(stderr, "ERROR! Could not read file: %s\n", path);
+        return exitCode(1);
     case ParseStatus::SyntaxError:
         std::fflush(stdout);
         reader->printError(stderr);
-        return 1;
+        return exitCode(1);
     case ParseStatus::Unsatisfiable:
-        std::printf("Trivial problem\nUNSATISFIABLE\n");
-        return 20;
+        return exitCode(report.trivial());
     case ParseStatus::Ok:
         break;
     }
 
-    bool result = S->solve();
-    reportStatistics(S->stats, cpuSeconds());
-    std::printf("MODEL:\n");
-    for (int x = 0; x < S->model.size(); x++) std::printf("%i, ", asInt(S->model[x]));
-    std::printf("\n");
-    std::printf(result ? "SATISFIABLE\n" : "UNSATISFIABLE\n");
-    std::printf("\n");
+    Answer answer;
+    if (reader->cubes.size() > 0)
+        answer = solveCubes(*S, reader->cubes);
+    else
+        answer = S->solve()   ? Answer::Satisfiable
+                 : S->stopped ? Answer::Unknown
+                              : Answer::Unsatisfiable;
+    int code = report.result(*S, answer);
     delete reader;
     delete S;
-    return 0;
+    return exitCode(code);
 }

@@ -1,7 +1,9 @@
 #include "frontend/reader.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "constraints/kinds.h"
 
@@ -108,22 +110,131 @@ void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind) {
         }
 }
 
+int ProblemReader::lineOf(const char* position) {
+    const char* p = layout.counted;
+    while (const void* lf = std::memchr(p, '\n', size_t(position - p))) {
+        layout.line++;
+        p = static_cast<const char*>(lf) + 1;
+    }
+    layout.counted = position;
+    return layout.line;
+}
+
+bool ProblemReader::fail(int line, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(error_text, sizeof error_text, format, args);
+    va_end(args);
+    error = error_text;
+    error_line = line;
+    return false;
+}
+
+// A number of the problem line: digits only, at most limit.
+static bool readCount(std::string_view word, int limit, int& count) {
+    if (word.empty() || word.size() > 10) return false;
+    int64_t value = 0;
+    for (char c : word) {
+        if (!isDigit(c)) return false;
+        value = value * 10 + (c - '0');
+    }
+    count = int(value);
+    return value <= limit;
+}
+
+// The cursor is at the p; it ends after the line.
+bool ProblemReader::readProblemLine(char*& cursor, const char* end) {
+    const char* start = cursor;
+    skipLine(cursor, end);
+    std::string_view words[5];
+    int count = 0;
+    for (const char* p = start; p < cursor && count < 5;) {
+        while (p < cursor && isWhitespace(*p)) p++;
+        const char* word = p;
+        while (p < cursor && !isWhitespace(*p)) p++;
+        if (p > word) words[count++] = std::string_view(word, size_t(p - word));
+    }
+    bool incremental = count >= 2 && words[0] == "p" && words[1] == "inccnf";
+    if (incremental) layout.incremental = true;
+    if (!strict) return true;
+    int line = lineOf(start);
+    if (layout.header_line != 0) return fail(line, "a second problem line");
+    bool cnf = count == 4 && words[0] == "p" && words[1] == "cnf" &&
+               readCount(words[2], max_number, layout.declared_vars) &&
+               readCount(words[3], INT32_MAX, layout.declared_constraints);
+    if (!cnf && !(incremental && count == 2))
+        return fail(line, "the problem line is not \"p cnf VARIABLES CONSTRAINTS\" or "
+                          "\"p inccnf\"");
+    layout.header_line = line;
+    return true;
+}
+
+// The cursor is at the a of a cube line.
+NumberStatus ProblemReader::readCube(char*& cursor) {
+    int line = lineOf(cursor);
+    cursor++;
+    Vec<int> lits;
+    NumberStatus status = readInts(cursor, lits);
+    if (status != NumberStatus::Ok) return status;
+    layout.cube_seen = true;
+    for (int i = 0; i < lits.size(); i++) {
+        int variable = lits[i] < 0 ? -lits[i] : lits[i];
+        if (strict && !layout.incremental && variable > layout.declared_vars)
+            fail(line, "variable %d is above the %d variables of the problem line", variable,
+                 layout.declared_vars);
+        cubes.push(lits[i]);
+    }
+    cubes.push(0);
+    return NumberStatus::Ok;
+}
+
 ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
     char* cursor = text;
     const char* end = text + length;
     Vec<int> ints;
+    layout = Layout{text, text};
+    error = nullptr;
+    error_line = 0;
     for (;;) {
         skipWhitespace(cursor);
         if (cursor == end) break;
-        if (*cursor == 'c' || *cursor == 'p') {
+        if (*cursor == 'c') {
             skipLine(cursor, end);
             continue;
+        }
+        if (*cursor == 'p') {
+            if (!readProblemLine(cursor, end)) return ParseStatus::SyntaxError;
+            continue;
+        }
+        // Line numbers are counted only for the checks that name them.
+        bool checked = strict || layout.incremental;
+        int line = checked ? lineOf(cursor) : 0;
+        if (layout.incremental && *cursor == 'a') {
+            NumberStatus status = readCube(cursor);
+            if (status != NumberStatus::Ok) {
+                error = status == NumberStatus::OutOfRange ? "Number out of range" : nullptr;
+                error_char = *cursor;
+                return ParseStatus::SyntaxError;
+            }
+            if (error != nullptr) return ParseStatus::SyntaxError;
+            continue;
+        }
+        if (layout.cube_seen) {
+            fail(line, "a constraint after a cube");
+            return ParseStatus::SyntaxError;
+        }
+        if (strict && layout.header_line == 0) {
+            fail(line, "a constraint before the problem line");
+            return ParseStatus::SyntaxError;
         }
         const char* kind = "clause";
         if (*cursor == 'x') {
             kind = ++cursor;
             while (isNameChar(*cursor)) cursor++;
-            if (cursor != end) *cursor++ = 0;
+            if (cursor != end) {
+                if (checked) lineOf(cursor + 1); // the cut may overwrite a line feed
+                *cursor++ = 0;
+            }
         }
         NumberStatus status = readInts(cursor, ints);
         if (status != NumberStatus::Ok) {
@@ -131,20 +242,48 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
             error_char = *cursor;
             return ParseStatus::SyntaxError;
         }
+        if (strict && !checkConstraint(line, kind)) return ParseStatus::SyntaxError;
         addConstraint(S, ints, kind);
         if (S.malformed != nullptr) {
             error = S.malformed;
             return ParseStatus::SyntaxError;
         }
+        if (strict && !layout.incremental && S.varCount() > layout.declared_vars) {
+            fail(line, "variable %d is above the %d variables of the problem line", S.varCount(),
+                 layout.declared_vars);
+            return ParseStatus::SyntaxError;
+        }
         if (!S.ok) return ParseStatus::Unsatisfiable;
+    }
+    if (strict && layout.header_line == 0) {
+        fail(0, "no problem line");
+        return ParseStatus::SyntaxError;
+    }
+    if (strict && !layout.incremental && layout.constraints != layout.declared_constraints) {
+        fail(layout.header_line, "the problem line says %d constraints, the file has %d",
+             layout.declared_constraints, layout.constraints);
+        return ParseStatus::SyntaxError;
     }
     S.simplifyAtRoot();
     return S.isOk() ? ParseStatus::Ok : ParseStatus::Unsatisfiable;
 }
 
+bool ProblemReader::checkConstraint(int line, const char* kind) {
+    bool known = false;
+    for (int i = 0; i < prototypes.size(); i++)
+        known = known || std::strcmp(prototypes[i]->name(), kind) == 0;
+    if (!known) return fail(line, "unknown kind \"%s\"", kind);
+    if (!layout.incremental && ++layout.constraints > layout.declared_constraints)
+        return fail(line, "more than the %d constraints of the problem line",
+                    layout.declared_constraints);
+    return true;
+}
+
 std::string ProblemReader::errorText() const {
     std::string text = "PARSE ERROR! ";
-    if (error == nullptr)
+    if (error_line > 0)
+        text += "Line " + std::to_string(error_line) + ": " + error;
+    else if (error == nullptr)
         text += std::string("Unexpected char: ") + error_char;
     else
         text += error;

@@ -24,9 +24,19 @@ enum class NumberStatus { Ok, UnexpectedChar, OutOfRange };
 class ProblemReader {
   public:
     Vec<Constraint*> prototypes;
-    // After a syntax error: the message, and for "Unexpected char: " the offending byte.
+    // Strict: the problem line "p cnf V C" must come before the first constraint, no
+    // variable may be above V, there must be exactly C constraints (clauses and kind lines),
+    // and a kind line must name a registered kind. Otherwise the numbers of a problem line
+    // are not read.
+    bool strict = false;
+    // The cubes of a problem whose problem line is "p inccnf": the numbers of its lines
+    // "a L1 ... Lk 0" (which follow every constraint), each cube ended by a 0.
+    Vec<int> cubes;
+    // After a syntax error: the message, and for "Unexpected char: " the offending byte;
+    // for the checks of the problem line and the cubes also the line number (from 1).
     const char* error = nullptr;
     char error_char = 0;
+    int error_line = 0;
 
     ProblemReader() = default;
     ~ProblemReader();
@@ -44,6 +54,28 @@ class ProblemReader {
     std::string errorText() const;
     // Writes errorText.
     void printError(FILE* out) const;
+
+  private:
+    // What one parse has seen of the problem line, the constraints and the cubes.
+    struct Layout {
+        const char* text;         // the start of the text, for line numbers
+        const char* counted;      // line feeds are counted up to here
+        int line = 1;             // the line of counted
+        int header_line = 0;      // the line of the problem line, 0 before it
+        bool incremental = false; // "p inccnf"
+        int declared_vars = 0;    // V and C of "p cnf V C"
+        int declared_constraints = 0;
+        int constraints = 0;
+        bool cube_seen = false;
+    };
+    Layout layout;
+    char error_text[160];
+
+    int lineOf(const char* position);
+    bool fail(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    bool readProblemLine(char*& cursor, const char* end);
+    NumberStatus readCube(char*& cursor);
+    bool checkConstraint(int line, const char* kind);
 };
 
 struct Text {

@@ -49,9 +49,11 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     root_level = decisionLevel();
 
     while (status == l_Undef && !stopped) {
-        if (verbosity >= 1)
-            std::printf("Solving -- conflicts=%d   learnts=%d   progress=%.4f %%\n",
+        if (verbosity >= 1) {
+            std::printf("%sSolving -- conflicts=%d   learnts=%d   progress=%.4f %%\n", line_prefix,
                         toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
+            std::fflush(stdout); // a log file keeps the progress of a run that is killed
+        }
         status = search(toLimit(max_conflicts), toLimit(max_learnts), search_settings);
         max_conflicts *= conflict_limit_growth;
         max_learnts *= learnt_limit_growth;
@@ -91,7 +93,7 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 return l_False;
             }
             // Before learning: the root level is fully propagated, so nothing is lost.
-            if (terminate != nullptr && terminate(terminate_state)) {
+            if ((terminate != nullptr && terminate(terminate_state)) || stopRequested()) {
                 stopped = true;
                 backtrackTo(root_level);
                 return l_Undef;
@@ -115,6 +117,11 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
             }
             if (max_learnts >= 0 && learnts.size() - assignedCount() >= max_learnts)
                 reduceLearnts();
+            if (stopRequested()) {
+                stopped = true;
+                backtrackTo(root_level);
+                return l_Undef;
+            }
             stats.decisions++;
             Var next = var_order.select(params.random_choice_rate);
             if (next == var_Undef) {

@@ -4,6 +4,7 @@
 // and the constraint kinds use them directly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "constraints/constraint.h"
@@ -100,6 +101,14 @@ class Solver {
     bool (*terminate)(void* state) = nullptr;
     void* terminate_state = nullptr;
     bool stopped = false;
+    // Stops from outside the search: a flag that a signal handler or a timer may raise, and a
+    // limit on the conflicts counted in stats. Both are checked after every conflict above the
+    // root and before every decision, with the same effect as terminate. Unset, and below the
+    // limit, the search is unaffected.
+    const std::atomic<bool>* stop_request = nullptr;
+    int64_t conflict_limit = INT64_MAX;
+    // Written before every progress and trace line ("c " for the competition format).
+    const char* line_prefix = "";
     // Told about every learnt clause before it is recorded; unset by default.
     void (*learn)(void* state, const Vec<Lit>& clause) = nullptr;
     void* learn_state = nullptr;
@@ -156,6 +165,10 @@ class Solver {
     void tracePrefix() const;
 
   private:
+    bool stopRequested() const {
+        return stats.conflicts >= conflict_limit ||
+               (stop_request != nullptr && stop_request->load(std::memory_order_relaxed));
+    }
     Vec<Lit> reason_lits; // scratch of analyzeConflict, storage reused
     // A trace line of one literal, such as "1     bind(~x0)".
     void traceLit(const char* word, Lit p) const;

@@ -11,7 +11,7 @@ namespace kindsat {
 constexpr int trace_indent = 3;
 
 void Solver::tracePrefix() const {
-    std::printf("%-*d", trace_indent * (decisionLevel() + 1), decisionLevel());
+    std::printf("%s%-*d", line_prefix, trace_indent * (decisionLevel() + 1), decisionLevel());
 }
 
 void Solver::traceLit(const char* word, Lit p) const {
