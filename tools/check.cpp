@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "frontend/input.h"
 #include "frontend/reader.h"
 #include "global/check.h"
 
@@ -22,36 +23,67 @@ static bool readModel(const std::string& text, Model& model) {
     return values.eof();
 }
 
+// The literals of a v line ("v -1 2 0"), set in model; false when the line is not a list of
+// literals or gives a variable both values. Sets done at the final 0.
+static bool readValueLine(const std::string& text, Model& model, bool& done) {
+    std::istringstream values(text.substr(1));
+    long long lit;
+    while (!done && values >> lit) {
+        if (lit == 0) {
+            done = true;
+            break;
+        }
+        if (lit < -max_number || lit > max_number) return false;
+        size_t x = size_t(std::llabs(lit));
+        if (model.size() < x) model.resize(x, 0);
+        int value = lit > 0 ? 1 : -1;
+        if (model[x - 1] == -value) return false;
+        model[x - 1] = value;
+    }
+    std::string rest;
+    return !(values >> rest);
+}
+
 Report readReport(const std::string& out) {
     Report report;
-    bool model_line = false;
+    bool model_line = false, values_done = false;
     std::istringstream in(out);
     std::string text;
     while (std::getline(in, text)) {
-        if (text == "SATISFIABLE")
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text == "SATISFIABLE" || text == "s SATISFIABLE")
             report.verdict = Verdict::Satisfiable;
-        else if (text == "UNSATISFIABLE")
+        else if (text == "UNSATISFIABLE" || text == "s UNSATISFIABLE")
             report.verdict = Verdict::Unsatisfiable;
+        else if (text == "UNKNOWN" || text == "s UNKNOWN")
+            report.verdict = Verdict::Unknown;
         else if (text == "MODEL:" && std::getline(in, text)) {
             model_line = true;
             report.model.clear();
             if (!readModel(text, report.model))
                 report.error = "the MODEL: line is not a list of 1 and -1: " + text;
+        } else if (text.size() >= 1 && text[0] == 'v' && (text.size() == 1 || text[1] == ' ')) {
+            model_line = report.from_value_lines = true;
+            if (!readValueLine(text, report.model, values_done))
+                report.error = "the v line is not a list of literals ending in 0: " + text;
         }
     }
+    if (report.from_value_lines && !values_done && report.error.empty())
+        report.error = "the v lines do not end in 0";
     if (report.verdict == Verdict::Satisfiable && !model_line)
         report.error = "SATISFIABLE without a MODEL: line";
     return report;
 }
 
 Report readReportFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return Report{Verdict::None, {}, "cannot open the report"};
-    Text text = readFile(file);
-    std::fclose(file);
-    if (text.data == nullptr) return Report{Verdict::None, {}, "cannot read the report"};
-    Report report = readReport(std::string(text.data, text.length));
-    safeFree(text.data);
+    Input input = readInput(path.c_str());
+    if (input.status != InputStatus::Ok) {
+        const char* what = input.status == InputStatus::CannotOpen ? "cannot open the report"
+                                                                   : "cannot read the report";
+        return Report{Verdict::None, {}, false, input.missing.empty() ? what : input.missing};
+    }
+    Report report = readReport(std::string(input.text.data, input.text.length));
+    safeFree(input.text.data);
     return report;
 }
 

@@ -14,19 +14,26 @@ namespace kindsat::tools {
 // A model as kindsat prints it: entry x is 1 when variable x + 1 is true, -1 when it is false.
 using Model = std::vector<int>;
 
-enum class Verdict { Satisfiable, Unsatisfiable, None };
+enum class Verdict { Satisfiable, Unsatisfiable, Unknown, None };
 
 struct Report {
     Verdict verdict = Verdict::None; // None: no verdict line (an error, or a crash)
-    Model model;                     // the MODEL: line as printed (empty when there is none)
+    // The MODEL: line as printed (empty when there is none), or the values of the v lines.
+    Model model;
+    // The model came from v lines (competition format): it may name more variables than the
+    // problem has (a solver's model of kindsat-cnf's translation), and 0 stands for a
+    // variable that no v line names.
+    bool from_value_lines = false;
     // Empty, or why the report cannot be read: a MODEL: line that is not a list of 1 and -1
-    // each followed by a comma, a SATISFIABLE one without it, a file that cannot be read.
+    // each followed by a comma, a v line that is not a list of literals ending in 0, a
+    // SATISFIABLE one without a model, a file that cannot be read.
     std::string error;
 };
 
-// Reads kindsat's standard output; "Trivial problem" reports are unsatisfiable.
+// Reads kindsat's standard output, in the classic or the competition format ("s" and "v"
+// lines, as other solvers print them too); "Trivial problem" reports are unsatisfiable.
 Report readReport(const std::string& out);
-// Reads kindsat's standard output saved to a file.
+// Reads a report saved to a file ("-": standard input), compressed or not.
 Report readReportFile(const std::string& path);
 
 bool holds(const Line& line, const Model& model);

@@ -1,7 +1,9 @@
-// kindsat-check PROBLEM REPORT: whether the model in a kindsat report satisfies every line of
-// the problem. Exit codes: 0 it does, 1 it breaks a line (named on standard output), 2 there is
-// no model to check or an input cannot be read (a message on standard error).
+// kindsat-check PROBLEM REPORT: whether the model in a report (kindsat's, or any solver's in the
+// competition format) satisfies every line of the problem. Either input may be "-", standard
+// input. Exit codes: 0 it does, 1 it breaks a line (named on standard output), 2 there is no
+// model to check or an input cannot be read (a message on standard error).
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "tools/check.h"
@@ -15,7 +17,7 @@ static int cannotCheck(const char* path, const std::string& why) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 || (std::strcmp(argv[1], "-") == 0 && std::strcmp(argv[2], "-") == 0)) {
         std::fprintf(stderr, "usage: kindsat-check PROBLEM REPORT\n");
         return 2;
     }
@@ -32,6 +34,16 @@ int main(int argc, char** argv) {
         return cannotCheck(report_path, "no verdict (SATISFIABLE or UNSATISFIABLE)");
     if (report.verdict == Verdict::Unsatisfiable)
         return cannotCheck(report_path, "the verdict is UNSATISFIABLE: no model to check");
+    if (report.verdict == Verdict::Unknown)
+        return cannotCheck(report_path, "the verdict is UNKNOWN: no model to check");
+    if (report.from_value_lines) {
+        // Variables past the problem's are another encoding's (kindsat-cnf's auxiliaries).
+        report.model.resize(size_t(read.problem.var_count), 0);
+        for (size_t x = 0; x < report.model.size(); x++)
+            if (report.model[x] == 0)
+                return cannotCheck(report_path, "the v lines give no value to variable " +
+                                                    std::to_string(x + 1));
+    }
 
     if (std::optional<Broken> broken = findBrokenLine(read.problem, report.model)) {
         std::printf("%s\n", broken->what.c_str());

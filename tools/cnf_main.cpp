@@ -1,5 +1,6 @@
-// kindsat-cnf PROBLEM: the problem as plain DIMACS CNF with the same satisfiability, on
-// standard output. The problem's variables keep their numbers; auxiliary ones come after.
+// kindsat-cnf PROBLEM: the problem (a file, or "-" for standard input, compressed or not) as
+// plain DIMACS CNF with the same satisfiability, on standard output. The problem's variables
+// keep their numbers; auxiliary ones come after.
 // Exit codes: 0 written, 1 the problem cannot be read (a message on standard error) or the
 // output cannot be written.
 #include <cstdio>

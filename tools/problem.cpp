@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "frontend/input.h"
 #include "frontend/reader.h"
 
 namespace kindsat::tools {
@@ -88,8 +89,7 @@ class RecordingKind : public Constraint {
     ReadResult& result_;
 };
 
-ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse,
-                    const std::string& path) {
+ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse) {
     ReadResult result;
     Solver S, kindsat;
     ProblemReader reader;
@@ -97,8 +97,6 @@ ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& p
         reader.registerKind(new RecordingKind(Kind(k), kindsat, result));
     ParseStatus status = parse(reader, S);
     if (status == ParseStatus::SyntaxError) result.error = reader.errorText();
-    if (status == ParseStatus::ReadError)
-        result.error = "ERROR! Could not read file: " + path + "\n";
     // The reader's last step, on the problem as kindsat builds it.
     if (status == ParseStatus::Ok && kindsat.ok) {
         kindsat.simplifyAtRoot();
@@ -112,18 +110,19 @@ ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& p
 
 ReadResult readProblemText(const std::string& text) {
     std::string copy = text; // the reader cuts names out in place; the copy ends in a zero byte
-    return readWith([&](ProblemReader& reader,
-                        Solver& S) { return reader.parseBuffer(copy.data(), copy.size(), S); },
-                    "");
+    return readWith([&](ProblemReader& reader, Solver& S) {
+        return reader.parseBuffer(copy.data(), copy.size(), S);
+    });
 }
 
 ReadResult readProblemFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return ReadResult{Problem{}, "ERROR! Could not open file: " + path + "\n", {}};
-    ReadResult result =
-        readWith([&](ProblemReader& reader, Solver& S) { return reader.parseFile(file, S); }, path);
-    std::fclose(file);
+    Input input = readInput(path.c_str());
+    if (input.status != InputStatus::Ok)
+        return ReadResult{Problem{}, inputError(input, path.c_str()) + "\n", {}};
+    ReadResult result = readWith([&](ProblemReader& reader, Solver& S) {
+        return reader.parseBuffer(input.text.data, input.text.length, S);
+    });
+    safeFree(input.text.data);
     return result;
 }
 

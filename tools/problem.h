@@ -44,8 +44,9 @@ struct ReadResult {
     std::optional<size_t> trivial_after;
 };
 
-// Reads a problem from text or from a file. Lines after the point where kindsat stops are
-// still read, so that a problem reads back whole.
+// Reads a problem from text or from a file ("-": standard input; compressed or not, as kindsat
+// reads it). Lines after the point where kindsat stops are still read, so that a problem reads
+// back whole.
 ReadResult readProblemText(const std::string& text);
 ReadResult readProblemFile(const std::string& path);
 

@@ -256,7 +256,7 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
         if (!S.ok) return ParseStatus::Unsatisfiable;
     }
     if (strict && layout.header_line == 0) {
-        fail(0, "no problem line");
+        fail(0, "No problem line");
         return ParseStatus::SyntaxError;
     }
     if (strict && !layout.incremental && layout.constraints != layout.declared_constraints) {

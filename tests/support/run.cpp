@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,17 +17,22 @@ extern char** environ;
 
 namespace kindsat::test {
 
-RunResult runProgram(const std::vector<std::string>& argv) { return runProgram(argv[0], argv); }
+RunResult runProgram(const std::vector<std::string>& argv, const RunInput& with) {
+    return runProgram(argv[0], argv, with);
+}
 
-RunResult runProgram(const std::string& path, const std::vector<std::string>& argv) {
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+RunResult runProgram(const std::string& path, const std::vector<std::string>& argv,
+                     const RunInput& with) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]})
+        posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -33,16 +40,44 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     if (posix_spawn(&pid, path.c_str(), &actions, nullptr, args.data(), environ) != 0)
         throw std::runtime_error("cannot start " + path);
     posix_spawn_file_actions_destroy(&actions);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
+    for (int fd : {in_pipe[0], out_pipe[1], err_pipe[1]}) close(fd);
+    // A program that stops reading must not end the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
 
     RunResult result;
-    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    struct pollfd fds[3] = {
+        {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
+    size_t written = 0;
+    if (with.input.empty()) {
+        close(in_pipe[1]);
+        fds[2].fd = -1;
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool signalled = with.signal == 0;
     int open_count = 2;
     char buffer[65536];
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0) throw std::runtime_error("poll failed");
+        int timeout = -1;
+        if (!signalled) {
+            auto due = start + std::chrono::milliseconds(with.signal_after_ms);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                due - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                kill(pid, with.signal);
+                signalled = true;
+            } else
+                timeout = int(left.count());
+        }
+        if (poll(fds, 3, timeout) < 0) throw std::runtime_error("poll failed");
+        if (fds[2].fd >= 0 && fds[2].revents != 0) {
+            ssize_t n = write(fds[2].fd, with.input.data() + written, with.input.size() - written);
+            if (n > 0) written += size_t(n);
+            if (n <= 0 || written == with.input.size()) {
+                close(fds[2].fd);
+                fds[2].fd = -1;
+            }
+        }
         for (int k = 0; k < 2; k++) {
             if (fds[k].fd < 0 || fds[k].revents == 0) continue;
             ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
@@ -55,6 +90,7 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
             }
         }
     }
+    if (fds[2].fd >= 0) close(fds[2].fd);
     int status;
     waitpid(pid, &status, 0);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -74,10 +110,10 @@ std::string findProgram(const std::string& name) {
     return "";
 }
 
-RunResult runKindsat(const std::vector<std::string>& args) {
+RunResult runKindsat(const std::vector<std::string>& args, const RunInput& with) {
     std::vector<std::string> argv{KINDSAT_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv);
+    return runProgram(argv, with);
 }
 
 TempFile::TempFile(const std::string& contents, const std::string& suffix) {
@@ -105,8 +141,9 @@ std::string maskTimes(const std::string& report) {
         size_t close = line.find(" /sec)");
         if (open != std::string::npos && close != std::string::npos && close > open)
             line = line.substr(0, open) + "   (* /sec)" + line.substr(close + 6);
-        else if (line.compare(0, cpu_label.size(), cpu_label) == 0)
-            line = cpu_label + "* s" + (line.back() == '\n' ? "\n" : "");
+        else if (size_t at = line.compare(0, 2, "c ") == 0 ? 2 : 0;
+                 line.compare(at, cpu_label.size(), cpu_label) == 0)
+            line = line.substr(0, at) + cpu_label + "* s" + (line.back() == '\n' ? "\n" : "");
         masked += line;
         pos = end;
     }
@@ -114,15 +151,15 @@ std::string maskTimes(const std::string& report) {
 }
 
 std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
-                             int inspects) {
-    auto line = [](const char* label, int value) {
-        return std::string(label) + std::to_string(value) + "   (* /sec)\n";
+                             int inspects, const std::string& prefix) {
+    auto line = [&](const char* label, int value) {
+        return prefix + label + std::to_string(value) + "   (* /sec)\n";
     };
-    return "starts                : " + std::to_string(starts) + "\n" +
+    return prefix + "starts                : " + std::to_string(starts) + "\n" +
            line("conflicts             : ", conflicts) +
            line("decisions             : ", decisions) +
            line("propagations          : ", propagations) +
-           line("inspects              : ", inspects) + "CPU time              : * s\n";
+           line("inspects              : ", inspects) + prefix + "CPU time              : * s\n";
 }
 
 bool haveCorpus() { return std::ifstream(KINDSAT_CORPUS_DIR "/manifest.tsv").good(); }

@@ -12,17 +12,26 @@ struct RunResult {
     int exit_code;   // the exit status, or 128 + signal number when killed by a signal
 };
 
+// What a run gets besides its arguments: its standard input, and a signal sent to it a while
+// after its start (none when signal is 0).
+struct RunInput {
+    std::string input;
+    int signal = 0;
+    int signal_after_ms = 0;
+};
+
 // Runs program with the given arguments (argv[0] included) and collects its output.
-RunResult runProgram(const std::vector<std::string>& argv);
+RunResult runProgram(const std::vector<std::string>& argv, const RunInput& with = {});
 
 // Runs the program at path with exactly argv, which may be empty (not even a program name).
-RunResult runProgram(const std::string& path, const std::vector<std::string>& argv);
+RunResult runProgram(const std::string& path, const std::vector<std::string>& argv,
+                     const RunInput& with = {});
 
 // The path of a program found on PATH, or empty when there is none.
 std::string findProgram(const std::string& name);
 
 // Runs the built kindsat with the arguments after argv[0].
-RunResult runKindsat(const std::vector<std::string>& args);
+RunResult runKindsat(const std::vector<std::string>& args, const RunInput& with = {});
 
 // A file holding contents (binary-safe) that is removed when the object goes.
 class TempFile {
@@ -37,13 +46,14 @@ class TempFile {
     std::string path_;
 };
 
-// The statistics block with the CPU time value and every "(... /sec)" rate masked, so
-// outputs of two runs can be compared.
+// The statistics block (also with the "c " of the competition format) with the CPU time
+// value and every "(... /sec)" rate masked, so outputs of two runs can be compared.
 std::string maskTimes(const std::string& report);
 
-// The program's statistics block with these counters, as maskTimes leaves it.
+// The program's statistics block with these counters, as maskTimes leaves it; prefix leads
+// every line ("c " in the competition format).
 std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
-                             int inspects);
+                             int inspects, const std::string& prefix = "");
 
 // True when the public benchmark problems are present (KINDSAT_CORPUS_DIR).
 bool haveCorpus();
