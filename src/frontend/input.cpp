@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#ifdef KINDSAT_HAVE_ZLIB
+#ifdef KINDSAT_HAVE_GZIP
 #include <zlib.h>
 #endif
-#ifdef KINDSAT_HAVE_LZMA
+#ifdef KINDSAT_HAVE_XZ
 #include <lzma.h>
 #endif
 #ifdef KINDSAT_HAVE_BZIP2
@@ -80,7 +80,7 @@ class Output {
 // The decoders below that count in unsigned int take their input in slices of this size.
 constexpr size_t slice = size_t(1) << 30;
 
-#ifdef KINDSAT_HAVE_ZLIB
+#ifdef KINDSAT_HAVE_GZIP
 // Members of a gzip file follow each other; each is decoded in turn.
 bool gunzip(const Text& in, Output& out) {
     z_stream z{};
@@ -116,7 +116,7 @@ bool gunzip(const Text& in, Output& out) {
 }
 #endif
 
-#ifdef KINDSAT_HAVE_LZMA
+#ifdef KINDSAT_HAVE_XZ
 bool unxz(const Text& in, Output& out) {
     lzma_stream s = LZMA_STREAM_INIT;
     if (lzma_stream_decoder(&s, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) return false;
@@ -209,13 +209,13 @@ void decompress(Input& in) {
     switch (format) {
     case Format::Gzip:
         library = "gzip input needs zlib";
-#ifdef KINDSAT_HAVE_ZLIB
+#ifdef KINDSAT_HAVE_GZIP
         decode = gunzip;
 #endif
         break;
     case Format::Xz:
         library = "xz input needs liblzma";
-#ifdef KINDSAT_HAVE_LZMA
+#ifdef KINDSAT_HAVE_XZ
         decode = unxz;
 #endif
         break;

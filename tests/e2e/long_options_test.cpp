@@ -462,3 +462,21 @@ TEST(LongOptions, CheckToolReadsCompetitionReports) {
     RunResult r = runProgram({KINDSAT_CHECK_BINARY, example_path, "-"}, RunInput{other.out});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }
+
+TEST(LongOptions, SeedChangesTheDecisionsNotTheAnswers) {
+    int differing = 0;
+    for (uint32_t seed = 1; seed <= 5; seed++) {
+        TempFile file(problemText(clauseProblem(random3Cnf(seed, 80, 320))));
+        RunResult classic = runKindsat({file.path()});
+        EXPECT_EQ(maskTimes(runKindsat({file.path(), "--seed=91648253"}).out),
+                  maskTimes(classic.out));
+        RunResult other = runKindsat({file.path(), "--seed=" + std::to_string(seed * 1000)});
+        differing += maskTimes(other.out) != maskTimes(classic.out);
+        Report ours = readReport(classic.out), theirs = readReport(other.out);
+        EXPECT_EQ(ours.verdict, theirs.verdict);
+        if (theirs.verdict != Verdict::Satisfiable) continue;
+        TempFile report(other.out, ".txt");
+        EXPECT_EQ(runProgram({KINDSAT_CHECK_BINARY, file.path(), report.path()}).exit_code, 0);
+    }
+    EXPECT_GT(differing, 0);
+}
