@@ -169,7 +169,8 @@ bool ProblemReader::readProblemLine(char*& cursor, const char* end) {
     return true;
 }
 
-// The cursor is at the a of a cube line.
+// The cursor is at the a of a cube line. A cube that names a variable above the problem line's
+// (with --strict) is a syntax error with error set.
 NumberStatus ProblemReader::readCube(char*& cursor) {
     int line = lineOf(cursor);
     cursor++;
@@ -179,20 +180,31 @@ NumberStatus ProblemReader::readCube(char*& cursor) {
     layout.cube_seen = true;
     for (int i = 0; i < lits.size(); i++) {
         int variable = lits[i] < 0 ? -lits[i] : lits[i];
-        if (strict && !layout.incremental && variable > layout.declared_vars)
+        if (strict && !layout.incremental && variable > layout.declared_vars) {
             fail(line, "variable %d is above the %d variables of the problem line", variable,
                  layout.declared_vars);
+            return NumberStatus::UnexpectedChar;
+        }
         cubes.push(lits[i]);
     }
     cubes.push(0);
     return NumberStatus::Ok;
 }
 
+// A number that cannot be read, unless a check has already said what is wrong.
+ParseStatus ProblemReader::numberError(NumberStatus status, char at) {
+    if (error_line == 0) {
+        error = status == NumberStatus::OutOfRange ? "Number out of range" : nullptr;
+        error_char = at;
+    }
+    return ParseStatus::SyntaxError;
+}
+
 ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
     char* cursor = text;
     const char* end = text + length;
     Vec<int> ints;
-    layout = Layout{text, text};
+    layout = Layout{text};
     error = nullptr;
     error_line = 0;
     for (;;) {
@@ -211,12 +223,7 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
         int line = checked ? lineOf(cursor) : 0;
         if (layout.incremental && *cursor == 'a') {
             NumberStatus status = readCube(cursor);
-            if (status != NumberStatus::Ok) {
-                error = status == NumberStatus::OutOfRange ? "Number out of range" : nullptr;
-                error_char = *cursor;
-                return ParseStatus::SyntaxError;
-            }
-            if (error != nullptr) return ParseStatus::SyntaxError;
+            if (status != NumberStatus::Ok) return numberError(status, *cursor);
             continue;
         }
         if (layout.cube_seen) {
@@ -232,16 +239,13 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
             kind = ++cursor;
             while (isNameChar(*cursor)) cursor++;
             if (cursor != end) {
-                if (checked) lineOf(cursor + 1); // the cut may overwrite a line feed
+                // The cut may overwrite a line feed: count it first.
+                if (checked || *cursor == '\n') lineOf(cursor + 1);
                 *cursor++ = 0;
             }
         }
         NumberStatus status = readInts(cursor, ints);
-        if (status != NumberStatus::Ok) {
-            error = status == NumberStatus::OutOfRange ? "Number out of range" : nullptr;
-            error_char = *cursor;
-            return ParseStatus::SyntaxError;
-        }
+        if (status != NumberStatus::Ok) return numberError(status, *cursor);
         if (strict && !checkConstraint(line, kind)) return ParseStatus::SyntaxError;
         addConstraint(S, ints, kind);
         if (S.malformed != nullptr) {

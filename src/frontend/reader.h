@@ -58,7 +58,6 @@ class ProblemReader {
   private:
     // What one parse has seen of the problem line, the constraints and the cubes.
     struct Layout {
-        const char* text;         // the start of the text, for line numbers
         const char* counted;      // line feeds are counted up to here
         int line = 1;             // the line of counted
         int header_line = 0;      // the line of the problem line, 0 before it
@@ -75,6 +74,7 @@ class ProblemReader {
     bool fail(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     bool readProblemLine(char*& cursor, const char* end);
     NumberStatus readCube(char*& cursor);
+    ParseStatus numberError(NumberStatus status, char at);
     bool checkConstraint(int line, const char* kind);
 };
 

@@ -129,6 +129,7 @@ TEST(LongOptions, Table) {
          0},
         {{"F", "--conflicts=1"}, pigeons, "", unknownReport(statistics("", 1, 1, 5, 7)), "", 0},
         {{"F", "--conflicts=0"}, pigeons, "", unknownReport(statistics("", 0, 0, 0, 0)), "", 0},
+        {{"F", "--time=0"}, pigeons, "", unknownReport(statistics("", 0, 0, 0, 0)), "", 0},
         // The competition format.
         {{"--competition", "F"}, problem, "", sat_competition, "", 10},
         {{"F", "--competition"},
