@@ -15,16 +15,20 @@ bool parseFlag(const char* text, FlagValue& value) {
     return text == nullptr;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number of seconds, "5", "0.25" or ".5" (not hexadecimal, no sign or blank).
 bool parseSeconds(const char* text, SecondsValue& value) {
-    if (text == nullptr || *text == 0) return false;
+    if (text == nullptr || !(isDigit(text[0]) || (text[0] == '.' && isDigit(text[1]))))
+        return false;
     char* end;
     errno = 0;
     value = std::strtod(text, &end);
-    return *end == 0 && errno == 0 && std::isfinite(value) && value >= 0;
+    return *end == 0 && errno == 0 && std::isfinite(value) && text[1] != 'x' && text[1] != 'X';
 }
 
 bool parseInteger(const char* text, int64_t min, int64_t max, int64_t& value) {
-    if (text == nullptr || *text < '0' || *text > '9') return false;
+    if (text == nullptr || !isDigit(*text)) return false;
     char* end;
     errno = 0;
     long long parsed = std::strtoll(text, &end, 10);
