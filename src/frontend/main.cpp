@@ -78,13 +78,8 @@ int main(int argc, char** argv) {
         break;
     }
 
-    Answer answer;
-    if (reader->cubes.size() > 0)
-        answer = solveCubes(*S, reader->cubes);
-    else
-        answer = S->solve()   ? Answer::Satisfiable
-                 : S->stopped ? Answer::Unknown
-                              : Answer::Unsatisfiable;
+    Answer answer =
+        reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());
     int code = report.result(*S, answer);
     delete reader;
     delete S;

@@ -11,6 +11,11 @@ const char* verdictName(Answer answer) {
     return names[int(answer)];
 }
 
+Answer answerOf(const Solver& S, bool satisfiable) {
+    if (satisfiable) return Answer::Satisfiable;
+    return S.stopped ? Answer::Unknown : Answer::Unsatisfiable;
+}
+
 static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 // Report lines are "label: value", the labels left-aligned in a field of this width; prefix

@@ -12,6 +12,9 @@ enum class Answer { Satisfiable, Unsatisfiable, Unknown };
 // "SATISFIABLE", "UNSATISFIABLE", "UNKNOWN".
 const char* verdictName(Answer answer);
 
+// The answer of a solve of S that returned satisfiable.
+Answer answerOf(const Solver& S, bool satisfiable);
+
 class Report {
   public:
     explicit Report(bool competition) : competition_(competition) {}
