@@ -40,11 +40,7 @@ bool isBzip2(const Text& text) {
 
 Format formatOf(const Text& text) {
     if (startsWith(text, "\x1f\x8b", 2)) return Format::Gzip;
-    if (startsWith(text,
-                   "\xfd"
-                   "7zXZ\0",
-                   6))
-        return Format::Xz;
+    if (startsWith(text, "\xfd\x37\x7a\x58\x5a\x00", 6)) return Format::Xz;
     if (isBzip2(text)) return Format::Bzip2;
     if (startsWith(text, "\x28\xb5\x2f\xfd", 4)) return Format::Zstd;
     return Format::Plain;
@@ -54,7 +50,7 @@ Format formatOf(const Text& text) {
 class Output {
   public:
     ~Output() { safeFree(data_); }
-    // At least one free byte behind the text; returns the free space.
+    // Where the decoder may write next, and how many bytes (at least 65535) it may write.
     char* room(size_t& free) {
         if (capacity_ - length_ < 65536) {
             capacity_ = capacity_ < 65536 ? 65536 * 2 : capacity_ * 2;
@@ -64,8 +60,9 @@ class Output {
         return data_ + length_;
     }
     void grow(size_t count) { length_ += count; }
+    // The text, in a block of its own size.
     Text release() {
-        if (data_ == nullptr) data_ = safeMalloc<char>(1);
+        data_ = safeRealloc(data_, length_ + 1);
         data_[length_] = 0;
         Text text{data_, length_};
         data_ = nullptr;
