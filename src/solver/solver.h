@@ -161,7 +161,8 @@ class Solver {
     void reduceLearnts();
     double estimateProgress();
 
-    // Starts a trace line: the decision level, left-aligned in a field that grows with it.
+    // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
+    // grows with it.
     void tracePrefix() const;
 
   private:
