@@ -13,10 +13,7 @@ Answer solveCubes(Solver& S, const Vec<int>& cubes) {
         assumptions.clear();
         readLits(S, cubes + start, end - start, assumptions);
         start = end + 1;
-        bool satisfiable = S.solve(assumptions);
-        Answer answer = satisfiable ? Answer::Satisfiable
-                        : S.stopped ? Answer::Unknown
-                                    : Answer::Unsatisfiable;
+        Answer answer = answerOf(S, S.solve(assumptions));
         std::printf("c cube %d %s\n", ++number, verdictName(answer));
         if (answer != Answer::Unsatisfiable) return answer;
     }
