@@ -61,7 +61,9 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
 // Collects in failed_assumptions the assumptions that a conflict at the assumption levels
 // (confl), or the assumption p that cannot be made because ~p is true (confl null), rests on.
 // Like analyzeConflict it unbinds the trail as it walks it, so that each explain sees the
-// assignment it expects; the solver ends at level 0. Level-0 literals hold whatever is assumed.
+// assignment it expects; the solver ends at level 0. Every assumption level starts with its
+// assumption (solve opens none for an assumption that already holds), so a literal without a
+// cause anywhere else is a learnt unit: like the level-0 literals it holds whatever is assumed.
 void Solver::analyzeFinal(Constraint* confl, Lit p) {
     failed_assumptions.clear();
     seen.growTo(varCount(), 0);
@@ -72,9 +74,6 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
         failed_assumptions.push(p);
         reason_lits.push(~p);
     }
-    // Once a literal without a cause that is no assumption (a learnt unit bound at the root
-    // level) is met, every assumption before it counts.
-    bool take_all = false;
     while (decisionLevel() > 0) {
         for (int k = 0; k < reason_lits.size(); k++)
             if (level[var(reason_lits[k])] > 0) seen[var(reason_lits[k])] = 1;
@@ -90,14 +89,11 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
         bool marked = seen[x] != 0;
         seen[x] = 0;
         unbindLast();
-        if (assumption) {
-            if (marked || take_all) failed_assumptions.push(q);
-        } else if (marked) {
-            if (from == nullptr)
-                take_all = true;
-            else
-                from->explain(*this, q, reason_lits);
-        }
+        if (!marked) continue;
+        if (assumption)
+            failed_assumptions.push(q);
+        else if (from != nullptr)
+            from->explain(*this, q, reason_lits);
     }
 }
 

@@ -38,6 +38,9 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     TruthValue status = l_Undef;
 
     for (int i = 0; i < assumptions.size(); i++) {
+        // One that already holds follows from those before it and opens no level: the
+        // final analysis takes the first literal of an assumption level for its assumption.
+        if (value(assumptions[i]) == l_True) continue;
         Constraint* confl = nullptr;
         if (!assume(assumptions[i]) || (confl = propagate()) != nullptr) {
             analyzeFinal(confl, assumptions[i]);

@@ -29,10 +29,16 @@ bool modelSatisfies(const Engine& solved, const std::vector<Line>& lines, size_t
     return check.solve() == Verdict::Satisfiable;
 }
 
-std::vector<int> failedAmong(const Engine& engine, const std::vector<int>& assumptions) {
+// Every literal over the variables 1..vars that failed answers true for, in ascending order;
+// each must be one of the assumptions.
+std::vector<int> failedLits(const Engine& engine, int vars, const std::vector<int>& assumptions) {
     std::vector<int> failed;
-    for (int a : assumptions)
-        if (engine.failed(a)) failed.push_back(a);
+    for (int lit = -vars; lit <= vars; lit++)
+        if (lit != 0 && engine.failed(lit)) {
+            EXPECT_NE(std::find(assumptions.begin(), assumptions.end(), lit), assumptions.end())
+                << lit << " failed but was not assumed";
+            failed.push_back(lit);
+        }
     return failed;
 }
 
@@ -86,7 +92,7 @@ TEST(Api, FailedAssumptionsAloneHaveNoModel) {
                 continue;
             }
             unsatisfiable++;
-            std::vector<int> failed = failedAmong(engine, assumptions);
+            std::vector<int> failed = failedLits(engine, vars, assumptions);
             smaller += failed.size() < assumptions.size();
             ASSERT_EQ(solveUnder(engine, failed), Verdict::Unsatisfiable) << "seed " << seed;
             Engine fresh;
@@ -118,14 +124,21 @@ TEST(Api, FailedAssumptionsAreThoseTheProofUses) {
          {{Kind::Clause, {1}}, {Kind::Clause, {-1, 2}}, {Kind::Clause, {-2}}},
          {3},
          {}},
+        // 2 already holds when assumed; the unit 3 is learnt at its level.
+        {"learnt unit after an assumption that held",
+         {{Kind::Clause, {-1, 2}},
+          {Kind::Clause, {3, 4}},
+          {Kind::Clause, {3, -4}},
+          {Kind::Clause, {-3, 5}},
+          {Kind::Clause, {-3, -1, -5}}},
+         {1, 2},
+         {1}},
     };
     for (const Case& c : cases) {
         Engine engine;
         addAll(engine, c.lines, c.lines.size());
         EXPECT_EQ(solveUnder(engine, c.assumptions), Verdict::Unsatisfiable) << c.what;
-        std::vector<int> failed = failedAmong(engine, c.assumptions);
-        std::sort(failed.begin(), failed.end());
-        EXPECT_EQ(failed, c.failed) << c.what;
+        EXPECT_EQ(failedLits(engine, 8, c.assumptions), c.failed) << c.what;
     }
 }
 

@@ -52,6 +52,15 @@ TEST(Ipasir, AnswersFromSolveToSolve) {
     EXPECT_EQ(ipasir_failed(s.solver, -2), 0);
 }
 
+// 2 already holds when it is assumed, so its level stays empty until the unit 3 is learnt.
+TEST(Ipasir, FailedOnlyForAssumptions) {
+    Ipasir s({{-1, 2}, {3, 4}, {3, -4}, {-3, 5}, {-3, -1, -5}});
+    EXPECT_EQ(s.solveUnder({1, 2}), 20);
+    EXPECT_EQ(ipasir_failed(s.solver, 1), 1);
+    EXPECT_EQ(ipasir_failed(s.solver, 2), 0);
+    EXPECT_EQ(ipasir_failed(s.solver, 3), 0);
+}
+
 TEST(Ipasir, TerminateStopsALongSearch) {
     Ipasir s(kindsat::test::pigeonHole(9, 8));
     int calls = 0;
