@@ -48,6 +48,7 @@ class KINDSAT_API Engine {
   public:
     Engine();
     ~Engine();
+    // The engine moved from is left empty, as if new.
     Engine(Engine&&) noexcept;
     Engine& operator=(Engine&&) noexcept;
 

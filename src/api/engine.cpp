@@ -1,6 +1,7 @@
 // The library facade over the engine. Every add hands its numbers to the create of the kind's
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
+#include <utility>
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
@@ -21,6 +22,9 @@ struct Engine::State {
     int learn_max_length = 0;
     std::vector<int> learnt; // the clause handed to learn
 
+    State() {
+        for (int k = 0; k < kind_count; k++) prototypes[k].reset(newPrototype(Kind(k)));
+    }
     Error add(Constraint& kind, const std::vector<int>& numbers);
     void tellLearnt(const Vec<Lit>& clause);
 };
@@ -58,12 +62,15 @@ void Engine::State::tellLearnt(const Vec<Lit>& clause) {
     learn(learnt);
 }
 
-Engine::Engine() : state(std::make_unique<State>()) {
-    for (int k = 0; k < kind_count; k++) state->prototypes[k].reset(newPrototype(Kind(k)));
-}
+Engine::Engine() : state(std::make_unique<State>()) {}
 Engine::~Engine() = default;
-Engine::Engine(Engine&&) noexcept = default;
-Engine& Engine::operator=(Engine&&) noexcept = default;
+// The engine moved from is left a new empty one, so that every call on it stays valid.
+Engine::Engine(Engine&& other) noexcept
+    : state(std::exchange(other.state, std::make_unique<State>())) {}
+Engine& Engine::operator=(Engine&& other) noexcept {
+    if (this != &other) state = std::exchange(other.state, std::make_unique<State>());
+    return *this;
+}
 
 #define KINDSAT_ENGINE_ADD(Class, name, api_add, ...)                                              \
     Error Engine::api_add(const std::vector<int>& numbers) {                                       \

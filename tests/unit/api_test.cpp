@@ -273,6 +273,38 @@ TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
 #undef KINDSAT_EXPECT_SAME
 }
 
+TEST(Api, MovedFromEngineIsEmpty) {
+    Engine a;
+    ASSERT_FALSE(a.addClause({1}));
+    ASSERT_FALSE(a.addClause({-1, 2}));
+    int calls = 0;
+    a.setTerminate([&calls] { return ++calls > 0; });
+    Engine b = std::move(a);
+    EXPECT_EQ(b.solve(), Verdict::Satisfiable);
+    EXPECT_EQ(b.value(2), Value::True);
+
+    // Every call on the engine moved from answers as on a new one.
+    EXPECT_EQ(a.verdict(), Verdict::Unknown);
+    EXPECT_EQ(a.value(1), Value::Unknown);
+    EXPECT_FALSE(a.failed(1));
+    EXPECT_EQ(a.statistics().starts, 0);
+    ASSERT_FALSE(a.addClause({-1}));
+    a.assume(-2);
+    EXPECT_EQ(a.solve(), Verdict::Satisfiable);
+    EXPECT_EQ(a.value(1), Value::False);
+
+    // Assigned over a problem without a model: b's problem and its stop callback come along.
+    Engine c;
+    ASSERT_FALSE(c.addClause({3}));
+    ASSERT_FALSE(c.addClause({-3}));
+    c = std::move(b);
+    for (const std::vector<int>& clause : pigeonHole(6, 5)) ASSERT_FALSE(c.addClause(clause));
+    EXPECT_EQ(c.solve(), Verdict::Unknown);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(b.solve(), Verdict::Satisfiable);
+    EXPECT_EQ(b.statistics().starts, 1);
+}
+
 TEST(Api, UnsatisfiableForGoodStaysSo) {
     Engine engine;
     ASSERT_FALSE(engine.addClause({1}));
