@@ -1,6 +1,9 @@
 // The seeded generator and the in-place sorts. Every top-level sort starts from the same seed,
-// so a sort's result depends only on its input, ties included.
+// so a sort's result depends only on its input, ties included (the order of learnt clauses of
+// equal activity shows in the search).
 #pragma once
+
+#include <algorithm>
 
 #include "global/lit.h"
 #include "global/vec.h"
@@ -81,9 +84,13 @@ template <class T, class LessThan> void sort(T* array, int size, LessThan lt) {
 
 template <class T, class LessThan> void sort(Vec<T>& v, LessThan lt) { sort(v.data, v.size(), lt); }
 
+// Sorts and keeps one element of each run of equal ones. The elements sorted here are
+// literals, where equal means identical, so any correct sort gives the same result; std::sort
+// is O(n log n) at worst, where the seeded quicksort's fixed pivot sequence lets a crafted
+// order of a line's literals make it quadratic.
 template <class T, class LessThan> void sortAndDedup(T* array, int& size, LessThan lt) {
     if (size == 0) return;
-    sort(array, size, lt);
+    std::sort(array, array + size, lt);
     int kept = 1;
     T last = array[0];
     for (int j = 1; j < size; j++)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "global/sort.h"
 #include "tools/check.h"
 
 namespace kindsat::test {
@@ -162,6 +163,21 @@ std::vector<Line> randomLines(uint64_t seed, int vars, int count) {
     std::vector<Line> lines;
     while (int(lines.size()) < count) lines.push_back(randomLine(random, shape));
     return lines;
+}
+
+// Runs the partition on the positions alone: a pivot that is the largest of its range ends at
+// the range's last place (swapped there from its own), and the rest, one shorter, is sorted next.
+std::vector<int> sortKillerOrder(int n) {
+    std::vector<int> order(size_t(n), 0), at(size_t(n), 0);
+    for (int k = 0; k < n; k++) at[size_t(k)] = k;
+    double seed = initial_seed;
+    for (int size = n; size > 15; size--) {
+        int r = randomIndex(seed, size);
+        order[size_t(at[size_t(r)])] = size;
+        std::swap(at[size_t(r)], at[size_t(size - 1)]);
+    }
+    for (int k = 0; k < n && k < 15; k++) order[size_t(at[size_t(k)])] = k + 1;
+    return order;
 }
 
 } // namespace kindsat::test

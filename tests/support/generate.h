@@ -55,4 +55,9 @@ bool usesEveryKind(const std::vector<tools::Problem>& problems);
 // files allow. Near two lines per variable either verdict is common.
 std::vector<tools::Line> randomLines(uint64_t seed, int vars, int count);
 
+// The variables 1 .. n in the order that makes every pivot the seeded quicksort draws (from its
+// fixed first seed) the largest element of its range, so that it takes about n^2 / 2
+// comparisons to sort them as literals.
+std::vector<int> sortKillerOrder(int n);
+
 } // namespace kindsat::test

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "global/sort.h"
+#include "support/generate.h"
 
 using namespace kindsat;
 
@@ -186,4 +187,31 @@ TEST(Sort, SortAndDedup) {
     EXPECT_EQ(size, 2);
     EXPECT_EQ(array[0].key, 1);
     EXPECT_EQ(array[1].key, 2);
+}
+
+// Counts comparisons: the work of a sort, whatever the speed of the machine.
+struct CountingLitLess {
+    int64_t* count;
+    bool operator()(Lit x, Lit y) const {
+        ++*count;
+        return x.code < y.code;
+    }
+};
+
+TEST(Sort, CraftedOrderLeavesTheLiteralSortFast) {
+    const int n = 20000;
+    std::vector<int> order = kindsat::test::sortKillerOrder(n);
+    Vec<Lit> quick, lits;
+    for (int d : order) {
+        quick.push(toLit(d));
+        lits.push(toLit(d));
+        lits.push(toLit(d)); // duplicates, which the dedup drops
+    }
+    int64_t quick_work = 0, work = 0;
+    sort(quick, CountingLitLess{&quick_work});
+    EXPECT_GT(quick_work, int64_t(n) * n / 4); // the order defeats the seeded pivots
+    sortAndDedup(lits, CountingLitLess{&work});
+    EXPECT_LT(work, int64_t(2 * n) * 15 * 4); // a few times (2n) log2(2n)
+    ASSERT_EQ(lits.size(), n);
+    for (int k = 0; k < n; k++) ASSERT_EQ(lits[k], toLit(k + 1));
 }
