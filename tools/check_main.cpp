@@ -1,11 +1,13 @@
 // kindsat-check PROBLEM REPORT: whether the model in a report (kindsat's, or any solver's in the
 // competition format) satisfies every line of the problem. Either input may be "-", standard
 // input. Exit codes: 0 it does, 1 it breaks a line (named on standard output), 2 there is no
-// model to check or an input cannot be read (a message on standard error).
+// model to check, an input cannot be read or the output cannot be written (a message on
+// standard error).
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "frontend/output.h"
 #include "tools/check.h"
 #include "tools/problem.h"
 
@@ -45,10 +47,15 @@ int main(int argc, char** argv) {
                                                     std::to_string(x + 1));
     }
 
+    int exit_code = 0;
     if (std::optional<Broken> broken = findBrokenLine(read.problem, report.model)) {
         std::printf("%s\n", broken->what.c_str());
-        return 1;
+        exit_code = 1;
+    } else
+        std::printf("The model satisfies all %zu constraints.\n", read.problem.lines.size());
+    if (!kindsat::stdoutWritten()) {
+        std::fprintf(stderr, "kindsat-check: cannot write the output\n");
+        return 2;
     }
-    std::printf("The model satisfies all %zu constraints.\n", read.problem.lines.size());
-    return 0;
+    return exit_code;
 }

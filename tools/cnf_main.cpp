@@ -5,6 +5,7 @@
 // output cannot be written.
 #include <cstdio>
 
+#include "frontend/output.h"
 #include "tools/problem.h"
 #include "tools/translate.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     std::string text = "c original variables: " + std::to_string(read.problem.var_count) + "\n" +
                        dimacsText(toCnf(read.problem));
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!kindsat::stdoutWritten()) {
         std::fprintf(stderr, "kindsat-cnf: cannot write the output\n");
         return 1;
     }

@@ -1,21 +1,33 @@
 // The program: reads the command line, has the problem read, solves it (or its cubes) and
 // prints the report. It owns the exit codes: 0 after the usage text and after every completed
-// or stopped solve, 1 for a bad command line, an unreadable input or a syntax error, 20 when
-// the problem is found unsatisfiable while it is read; with --competition 10 and 20 for the
-// verdicts; after SIGINT or SIGTERM the process ends as killed by the signal.
+// or stopped solve, 1 for a bad command line, an unreadable input, a syntax error or a report
+// that cannot be written, 20 when the problem is found unsatisfiable while it is read; with
+// --competition 10 and 20 for the verdicts; after SIGINT or SIGTERM the process ends as killed
+// by the signal.
 #include <cstdio>
+#include <cstdlib>
 
 #include "frontend/cubes.h"
 #include "frontend/input.h"
 #include "frontend/limits.h"
 #include "frontend/options.h"
+#include "frontend/output.h"
 #include "frontend/reader.h"
 #include "frontend/report.h"
 #include "solver/solver.h"
 
 using namespace kindsat;
 
+// At every exit: a report that did not reach standard output must not pass for success,
+// whatever the exit code was to be.
+static void failOnLostOutput() {
+    if (stdoutWritten()) return;
+    std::fputs("ERROR! Could not write output\n", stderr);
+    std::_Exit(1);
+}
+
 int main(int argc, char** argv) {
+    std::atexit(failOnLostOutput);
     // The early exits below end the process without destroying anything: the objects live
     // on the heap and only the completed run takes them down, in order. The pointers are
     // static so that the objects stay reachable at an early exit, which a leak checker would

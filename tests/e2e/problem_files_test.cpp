@@ -125,3 +125,36 @@ TEST(ProblemFiles, DirectoryAsProblemFile) {
     EXPECT_EQ(r.err, "ERROR! Could not read file: " + dir + "\n");
     EXPECT_EQ(r.exit_code, 1);
 }
+
+// A report that cannot be written is a failure, never a silent success: standard output to a
+// full device, and closed (the problem file opened next then takes its descriptor, read-only).
+TEST(ProblemFiles, LostOutputIsAnError) {
+    TempFile sat("1 2 0\n"), unsat_while_read("1 0\n-1 0\n");
+    TempFile report(runKindsat({sat.path()}).out);
+    const std::string lost = "ERROR! Could not write output\n";
+    struct Case {
+        std::vector<std::string> argv;
+        int exit_code;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{KINDSAT_BINARY, sat.path()}, 1, lost},
+        {{KINDSAT_BINARY, unsat_while_read.path()}, 1, lost},
+        {{KINDSAT_BINARY, sat.path(), "-v", "2"}, 1, lost},
+        {{KINDSAT_BINARY}, 1, lost}, // the usage text
+        {{KINDSAT_CNF_BINARY, sat.path()}, 1, "kindsat-cnf: cannot write the output\n"},
+        {{KINDSAT_CHECK_BINARY, sat.path(), report.path()},
+         2,
+         "kindsat-check: cannot write the output\n"},
+    };
+    for (const std::string redirect : {">/dev/full", ">&-"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(redirect + " " + c.argv[0]);
+            std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$@\" " + redirect, "sh"};
+            argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+            RunResult r = runProgram(argv);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.exit_code, c.exit_code);
+        }
+}
