@@ -10,6 +10,7 @@ void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c) {
     KS_CHECK("constraints", j < ws.size());
     for (; j < ws.size() - 1; j++) ws[j] = ws[j + 1];
     ws.pop();
+    ws.trimCapacity();
 }
 
 void readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "global/check.h"
@@ -93,6 +94,20 @@ template <class T> class Vec {
             data = nullptr;
             cap = 0;
         }
+    }
+    // Gives storage back once at most a quarter of a larger block is used, keeping room for
+    // twice the elements: a list that swelled for a while then costs what it holds, and one
+    // that swings between sizes reallocates only after many removals.
+    void trimCapacity() {
+        if (cap <= 64 || sz > cap / 4) return;
+        int c = sz * 2 < 16 ? 16 : sz * 2;
+        // A new block rather than a shrink in place: the whole old block is freed, so a list
+        // growing to the old size can reuse it.
+        T* block = safeMalloc<T>(size_t(c));
+        std::memcpy(static_cast<void*>(block), static_cast<void*>(data), size_t(sz) * sizeof(T));
+        safeFree(data);
+        data = block;
+        cap = c;
     }
     T* release() {
         T* block = data;

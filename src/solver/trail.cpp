@@ -51,6 +51,7 @@ Constraint* Solver::propagate() {
         }
         while (i < ws.size()) ws[j++] = ws[i++];
         ws.shrink(i - j);
+        ws.trimCapacity();
     }
     return confl;
 }
