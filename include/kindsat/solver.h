@@ -26,6 +26,7 @@ enum class ErrorCode {
     None,
     Zero,       // a 0 among the numbers (in a problem file it would end the line)
     OutOfRange, // a number of magnitude above 2^30
+    TooLarge,   // a variable whose tables (for it and all below) would not fit in memory
     Malformed,  // the numbers do not form a line of the kind (the message says why)
 };
 

@@ -35,6 +35,8 @@ static Error checkNumber(int d) {
     return {};
 }
 
+static const Error too_large{ErrorCode::TooLarge, "Not enough memory for a variable this large"};
+
 Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     for (int d : numbers)
         if (Error e = checkNumber(d)) return e;
@@ -43,7 +45,12 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     for (int d : numbers) line.push(d);
     Constraint* out = nullptr;
     bool satisfiable = kind.create(solver, line, &out);
-    // A kind finds a line malformed before it changes anything, so there is nothing to undo.
+    // A kind finds a line malformed, or its variables beyond the memory, before it changes
+    // anything, so there is nothing to undo.
+    if (solver.beyond_memory) {
+        solver.beyond_memory = false;
+        return too_large;
+    }
     if (solver.malformed != nullptr) {
         Error e{ErrorCode::Malformed, solver.malformed};
         solver.malformed = nullptr;
@@ -81,13 +88,14 @@ KINDSAT_KINDS(KINDSAT_ENGINE_ADD)
 
 Error Engine::assume(int lit) {
     state->verdict = Verdict::Unknown;
-    if (Error e = checkNumber(lit)) {
-        // The next solve cannot answer the question asked, so it answers nothing.
-        state->assumption_refused = true;
-        return e;
+    Error e = checkNumber(lit);
+    if (!e && !readLits(state->solver, &lit, 1, state->assumptions)) {
+        state->solver.beyond_memory = false;
+        e = too_large;
     }
-    readLits(state->solver, &lit, 1, state->assumptions);
-    return {};
+    // The next solve cannot answer the question asked, so it answers nothing.
+    if (e) state->assumption_refused = true;
+    return e;
 }
 
 Verdict Engine::solve() {

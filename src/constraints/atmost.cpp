@@ -17,7 +17,7 @@ bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
     int n = ints[0];
     KS_CHECK("constraints", S.decisionLevel() == 0);
     Vec<Lit> ps;
-    readLits(S, ints + 1, ints.size() - 1, ps);
+    if (!readLits(S, ints + 1, ints.size() - 1, ps)) return false;
     Folded f = foldAtRoot(S, ps);
     // Both the true literals and the pairs use up the bound; below 0 nothing can satisfy it.
     int64_t rest = int64_t(n) - f.true_count - f.pair_count;

@@ -9,7 +9,7 @@ bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (out != nullptr) *out = nullptr;
     KS_CHECK("constraints", S.decisionLevel() == 0);
     Vec<Lit> ps;
-    readLits(S, ints, ints.size(), ps);
+    if (!readLits(S, ints, ints.size(), ps)) return false;
     for (int j = 0; j < ps.size();) {
         TruthValue v = S.value(ps[j]);
         if (v == l_Undef)

@@ -1,5 +1,7 @@
 #include "constraints/constraint.h"
 
+#include <algorithm>
+
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -13,12 +15,16 @@ void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c) {
     ws.trimCapacity();
 }
 
-void readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps) {
-    for (int k = 0; k < n; k++) {
-        int d = ints[k];
-        while ((d < 0 ? -d : d) - 1 >= S.varCount()) S.addVar(true);
-        ps.push(toLit(d));
+bool readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps) {
+    int most = S.varCount();
+    for (int k = 0; k < n; k++) most = std::max(most, ints[k] < 0 ? -ints[k] : ints[k]);
+    if (!S.varsFit(most)) {
+        S.beyond_memory = true;
+        return false;
     }
+    while (S.varCount() < most) S.addVar(true);
+    for (int k = 0; k < n; k++) ps.push(toLit(ints[k]));
+    return true;
 }
 
 } // namespace kindsat

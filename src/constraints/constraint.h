@@ -36,8 +36,9 @@ class Constraint {
 // Takes the first occurrence of c out of ws, keeping the order of the others.
 void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c);
 
-// Appends the literal of each of the n numbers to ps, creating every variable they name.
-void readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps);
+// Appends the literal of each of the n numbers to ps, creating every variable they name. False,
+// with S.beyond_memory set and nothing changed, when their tables would not fit in memory.
+bool readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps);
 
 // Allocates one block for an object of class K followed by extra bytes, and constructs K in
 // it; the kinds with inline literals use it, and free the block with safeFree.

@@ -32,12 +32,12 @@ bool Matrix::checkLine(Solver& S, const Vec<int>& ints) {
 bool Matrix::create(Solver& S, Vec<int>& ints, Constraint** out) {
     *out = nullptr;
     if (!checkLine(S, ints)) return false;
+    Vec<Lit> cols;
+    if (!readLits(S, ints + 1, ints[0], cols)) return false;
     Matrix* c = allocateWithTail<Matrix>(0);
     c->ncols = ints[0];
     c->nrows = (ints.size() - 1) / c->ncols - 1;
     c->rows = safeMalloc<TruthValue>(size_t(c->ncols) * size_t(c->nrows));
-    Vec<Lit> cols;
-    readLits(S, ints + 1, c->ncols, cols);
     c->cols = cols.release();
     c->merged = safeMalloc<TruthValue>(size_t(c->ncols));
     c->values = safeMalloc<TruthValue>(size_t(c->ncols));

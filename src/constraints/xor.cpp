@@ -13,7 +13,7 @@ bool Xor::create(Solver& S, Vec<int>& ints, Constraint** out) {
     *out = nullptr;
     KS_CHECK("constraints", S.decisionLevel() == 0);
     Vec<Lit> ps;
-    readLits(S, ints, ints.size(), ps);
+    if (!readLits(S, ints, ints.size(), ps)) return false;
     Folded f = foldAtRoot(S, ps);
     bool odd = ((f.true_count + f.pair_count) & 1) != 0;
     int m = ps.size();

@@ -105,6 +105,8 @@ void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind) {
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
             Constraint* out = nullptr;
             S.ok = prototypes[i]->create(S, ints, &out);
+            // The program cannot go on without the variables: it stops as when memory runs out.
+            if (S.beyond_memory) allocationTooLarge();
             if (out != nullptr) S.constraints.push(out);
             return;
         }

@@ -95,6 +95,9 @@ class Solver {
     // Set by a kind's create, with a false result, when its line is malformed rather than
     // unsatisfiable; the reader turns it into a parse error.
     const char* malformed = nullptr;
+    // Set, with a false result of a kind's create, when a line names a variable whose tables
+    // would not fit in memory (see max_vars); nothing has changed.
+    bool beyond_memory = false;
     // Asked after every conflict above the root whether to stop; when it answers true the
     // search returns to the root level, solve returns false and stopped is set. Unset, the
     // search is unaffected.
@@ -115,6 +118,10 @@ class Solver {
     // After solve has found no model under its assumptions: the assumptions the proof used
     // (empty when the problem has no model whatever is assumed).
     Vec<Lit> failed_assumptions;
+    // The most variables whose tables fit in the memory the process may have: a file may name
+    // a variable it never uses, and the tables for all variables below it would outgrow the
+    // memory before any check of an allocation could fail.
+    int64_t max_vars;
 
     Solver();
     ~Solver();
@@ -122,6 +129,7 @@ class Solver {
     Solver& operator=(const Solver&) = delete;
 
     Var addVar(bool decision_var);
+    bool varsFit(int64_t count) const { return count <= max_vars; }
     int varCount() const { return assigns.size(); }
     int assignedCount() const { return trail.size(); }
     int constraintCount() const { return constraints.size(); }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,10 +93,14 @@ RunResult runProgram(const std::string& path, const std::vector<std::string>& ar
     }
     if (fds[2].fd >= 0) close(fds[2].fd);
     int status;
-    waitpid(pid, &status, 0);
+    struct rusage usage;
+    wait4(pid, &status, 0, &usage);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.peak_kb = usage.ru_maxrss;
     return result;
 }
+
+double physicalMemory() { return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE)); }
 
 std::string findProgram(const std::string& name) {
     const char* path = std::getenv("PATH");

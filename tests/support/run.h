@@ -10,6 +10,7 @@ struct RunResult {
     std::string out; // standard output, byte for byte
     std::string err; // standard error, byte for byte
     int exit_code;   // the exit status, or 128 + signal number when killed by a signal
+    long peak_kb;    // the largest resident memory the program had, in kilobytes
 };
 
 // What a run gets besides its arguments: its standard input, and a signal sent to it a while
@@ -54,6 +55,9 @@ std::string maskTimes(const std::string& report);
 // every line ("c " in the competition format).
 std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
                              int inspects, const std::string& prefix = "");
+
+// The machine's physical memory in bytes.
+double physicalMemory();
 
 // True when the public benchmark problems are present (KINDSAT_CORPUS_DIR).
 bool haveCorpus();

@@ -9,6 +9,7 @@
 #include "support/add_line.h"
 #include "support/cnf.h"
 #include "support/generate.h"
+#include "support/run.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -271,6 +272,25 @@ TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
 #define KINDSAT_EXPECT_SAME(member, label, ...) EXPECT_EQ(a.member, b.member) << label;
     KINDSAT_COUNTERS(KINDSAT_EXPECT_SAME)
 #undef KINDSAT_EXPECT_SAME
+}
+
+// The tables for 2^30 variables take about 170 GB.
+TEST(Api, VariableBeyondTheMemoryIsRefused) {
+    if (physicalMemory() > 160e9) GTEST_SKIP() << "the machine has the memory for 2^30 variables";
+    const int huge = 1 << 30;
+    Engine engine;
+    EXPECT_EQ(engine.addClause({1, huge}).code, ErrorCode::TooLarge);
+    EXPECT_EQ(engine.addXor({-huge}).code, ErrorCode::TooLarge);
+    EXPECT_EQ(engine.addAtMost({1, 2, -huge}).code, ErrorCode::TooLarge);
+    EXPECT_EQ(engine.addMatrix({1, huge, 1}).code, ErrorCode::TooLarge);
+    // Numbers that are no literals may be that large.
+    EXPECT_FALSE(engine.addAtMost({huge, 1, 2}));
+    EXPECT_EQ(engine.addMatrix({huge, 1}).code, ErrorCode::Malformed);
+    EXPECT_EQ(engine.assume(huge).code, ErrorCode::TooLarge);
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    ASSERT_FALSE(engine.addClause({-1}));
+    EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+    EXPECT_EQ(engine.value(1), Value::False);
 }
 
 TEST(Api, MovedFromEngineIsEmpty) {

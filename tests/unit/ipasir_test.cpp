@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/cnf.h"
+#include "support/run.h"
 
 using kindsat::test::Clauses;
 
@@ -115,6 +116,19 @@ TEST(Ipasir, RefusedInputGetsNoAnswer) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The tables for 2^30 variables take about 170 GB; the host goes on without them.
+TEST(Ipasir, VariableBeyondTheMemoryGetsNoAnswer) {
+    if (kindsat::test::physicalMemory() > 160e9)
+        GTEST_SKIP() << "the machine has the memory for 2^30 variables";
+    Ipasir s;
+    s.add({1, 2});
+    ipasir_assume(s.solver, 1 << 30);
+    EXPECT_EQ(ipasir_solve(s.solver), 0);
+    EXPECT_EQ(ipasir_solve(s.solver), 10);
+    s.add({-(1 << 30)});
+    EXPECT_EQ(ipasir_solve(s.solver), 0);
 }
 
 } // namespace
