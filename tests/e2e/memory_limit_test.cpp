@@ -8,18 +8,8 @@
 
 using namespace kindsat::test;
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KINDSAT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KINDSAT_ASAN 1
-#endif
-#endif
-
 TEST(MemoryLimit, TooManyVariablesStopAtTheAllocationCheck) {
-#ifdef KINDSAT_ASAN
-    GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
-#endif
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
     // The one clause names variable 2^30, so the solver asks for 2^30 variables.
     TempFile problem("1073741824 0\n");
     RunResult r = runProgram(

@@ -56,6 +56,21 @@ std::string maskTimes(const std::string& report);
 std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,
                              int inspects, const std::string& prefix = "");
 
+// Whether the tests are built with AddressSanitizer: a program's memory is then mostly the
+// sanitizer's, and it cannot start under an address-space limit (ulimit -v).
+#if defined(__SANITIZE_ADDRESS__)
+#define KINDSAT_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KINDSAT_TEST_ASAN 1
+#endif
+#endif
+#ifdef KINDSAT_TEST_ASAN
+inline constexpr bool address_sanitizer = true;
+#else
+inline constexpr bool address_sanitizer = false;
+#endif
+
 // The machine's physical memory in bytes.
 double physicalMemory();
 
