@@ -19,6 +19,27 @@ TEST(Vec, PushGrowsTo16Then48Then112) {
     for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
 }
 
+TEST(Vec, TrimCapacity) {
+    struct Case {
+        int pushed, kept, cap;
+    } cases[] = {
+        {1000, 200, 400},  // a quarter or less of a block above 64 used: room for twice
+        {1000, 253, 1008}, // more than a quarter: kept
+        {1000, 0, 16},     // never less than 16
+        {64, 0, 16},       // 64 pushes have a block of 112: trimmed
+        {48, 0, 48},       // a block of 64 or less stays
+    };
+    for (const Case& c : cases) {
+        Vec<int> v;
+        for (int i = 0; i < c.pushed; i++) v.push(i);
+        v.shrink(c.pushed - c.kept);
+        v.trimCapacity();
+        EXPECT_EQ(v.cap, c.cap) << c.pushed << " " << c.kept;
+        ASSERT_EQ(v.size(), c.kept);
+        for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i);
+    }
+}
+
 TEST(Vec, GrowTo) {
     struct Case {
         int pushed, n, sz, cap;
