@@ -118,9 +118,9 @@ class Solver {
     // After solve has found no model under its assumptions: the assumptions the proof used
     // (empty when the problem has no model whatever is assumed).
     Vec<Lit> failed_assumptions;
-    // The most variables whose tables fit in the memory the process may have: a file may name
-    // a variable it never uses, and the tables for all variables below it would outgrow the
-    // memory before any check of an allocation could fail.
+    // The most variables whose tables fit in the memory the process may have. A file may name
+    // a variable it never uses; the tables for all variables below it could outgrow the
+    // memory, and under overcommit the kernel kills the process instead of failing a request.
     int64_t max_vars;
 
     Solver();
