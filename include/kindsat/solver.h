@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "kindsat/counters.h"
@@ -24,10 +25,12 @@ enum class Value { Unknown, True, False };
 
 enum class ErrorCode {
     None,
-    Zero,       // a 0 among the numbers (in a problem file it would end the line)
-    OutOfRange, // a number of magnitude above 2^30
-    TooLarge,   // a variable whose tables (for it and all below) would not fit in memory
-    Malformed,  // the numbers do not form a line of the kind (the message says why)
+    Zero,          // a 0 among the numbers (in a problem file it would end the line)
+    OutOfRange,    // a number of magnitude above 2^30
+    TooLarge,      // a variable whose tables (for it and all below) would not fit in memory
+    Malformed,     // the numbers do not form a line of the kind (the message says why)
+    UnknownOption, // setOption: no setting of that name
+    BadValue,      // setOption: a value outside the setting's range, or not whole
 };
 
 // A refused input changes nothing. True when there is an error.
@@ -81,6 +84,35 @@ class KINDSAT_API Engine {
     void setTerminate(std::function<bool()> stop);
     // Told every learnt clause of at most max_length literals. An empty function unsets.
     void setLearn(int max_length, std::function<void(const std::vector<int>& clause)> learn);
+    // The same with the clause's glue: the number of decision levels among its literals when
+    // it was learnt (level 0 not counted; 1 for a unit). Its first literal is the one the
+    // clause asserted. Both kinds of learn callback may be set; each is told.
+    void setLearn(int max_length,
+                  std::function<void(const std::vector<int>& clause, int glue)> learn);
+    // Clauses that other solvers learnt on the same constraints: at every restart, every
+    // import-interval conflicts (setOption) at the root, and at the start of a solve under
+    // assumptions, next is asked until it answers false; each true answer gives one clause
+    // in clause (passed empty). Each must follow from the constraints: it is kept as a learnt
+    // clause, which reduction may delete. Clauses with a 0 or a number above 2^30 are dropped;
+    // the empty clause makes the constraints unsatisfiable. The solve goes on meanwhile. next
+    // may not throw or call the engine; an empty function unsets.
+    void setImport(std::function<bool(std::vector<int>& clause)> next);
+
+    // Any thread may interrupt: the running solve, or the next one, stops at its next conflict
+    // or decision with Unknown, and so does every solve until clearInterrupt.
+    void interrupt();
+    void clearInterrupt();
+
+    // Diversification, for portfolios of engines on one problem. setPhase(lit): a decision on
+    // the variable of lit makes lit true first (the default makes every variable false).
+    Error setPhase(int lit);
+    // The search's settings by name: "seed" (the random generator's start, 1 to 2147483646),
+    // "random-decision-rate" (0 to 1, default 0.02), "var-decay" and "clause-decay" (0.01
+    // to 1; 0.95 and 0.999), "restart-first" (the first search's conflict limit, 100),
+    // "restart-growth" (1.5) and "learnt-growth" (1.1, the growth of the learnt-clause
+    // limit), "phase" (1: decisions try true first; 0, the default, false), and
+    // "import-interval" (1000 conflicts). The defaults are the program's search.
+    Error setOption(std::string_view name, double value);
 
   private:
     struct State;

@@ -1,10 +1,12 @@
 // The library facade over the engine. Every add hands its numbers to the create of the kind's
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
+#include "solver/settings.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -20,13 +22,21 @@ struct Engine::State {
     std::function<bool()> stop;
     std::function<void(const std::vector<int>&)> learn;
     int learn_max_length = 0;
+    std::function<void(const std::vector<int>&, int)> learn_glue;
+    int learn_glue_max_length = 0;
     std::vector<int> learnt; // the clause handed to learn
+    std::function<bool(std::vector<int>&)> import;
+    std::vector<int> imported;                  // the clause filled by import
+    std::atomic<bool> interrupt_request{false}; // the solver's stop_request
 
     State() {
         for (int k = 0; k < kind_count; k++) prototypes[k].reset(newPrototype(Kind(k)));
+        solver.stop_request = &interrupt_request;
     }
     Error add(Constraint& kind, const std::vector<int>& numbers);
-    void tellLearnt(const Vec<Lit>& clause);
+    void tellLearnt(const Vec<Lit>& clause, int glue);
+    bool nextImported(Vec<int>& numbers);
+    void connectLearn();
 };
 
 static Error checkNumber(int d) {
@@ -62,11 +72,35 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     return {};
 }
 
-void Engine::State::tellLearnt(const Vec<Lit>& clause) {
-    if (clause.size() > learn_max_length) return;
+void Engine::State::tellLearnt(const Vec<Lit>& clause, int glue) {
+    bool plain = learn && clause.size() <= learn_max_length;
+    bool glued = learn_glue && clause.size() <= learn_glue_max_length;
+    if (!plain && !glued) return;
     learnt.clear();
     for (int i = 0; i < clause.size(); i++) learnt.push_back(toNumber(clause[i]));
-    learn(learnt);
+    if (plain) learn(learnt);
+    if (glued) learn_glue(learnt, glue);
+}
+
+void Engine::State::connectLearn() {
+    solver.learn = nullptr;
+    if (learn || learn_glue)
+        solver.learn = [](void* st, const Vec<Lit>& clause, int glue) {
+            static_cast<State*>(st)->tellLearnt(clause, glue);
+        };
+    solver.learn_state = this;
+}
+
+// Appends the numbers of the next clause that import gives, skipping those it cannot hold.
+bool Engine::State::nextImported(Vec<int>& numbers) {
+    for (;;) {
+        imported.clear();
+        if (!import(imported)) return false;
+        if (std::any_of(imported.begin(), imported.end(), [](int d) { return checkNumber(d); }))
+            continue;
+        for (int d : imported) numbers.push(d);
+        return true;
+    }
 }
 
 Engine::Engine() : state(std::make_unique<State>()) {}
@@ -157,15 +191,48 @@ void Engine::setTerminate(std::function<bool()> stop) {
 }
 
 void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&)> learn) {
-    Solver& S = state->solver;
     state->learn = std::move(learn);
     state->learn_max_length = max_length;
-    S.learn = nullptr;
-    if (state->learn)
-        S.learn = [](void* st, const Vec<Lit>& clause) {
-            static_cast<State*>(st)->tellLearnt(clause);
+    state->connectLearn();
+}
+
+void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&, int)> learn) {
+    state->learn_glue = std::move(learn);
+    state->learn_glue_max_length = max_length;
+    state->connectLearn();
+}
+
+void Engine::setImport(std::function<bool(std::vector<int>&)> next) {
+    Solver& S = state->solver;
+    state->import = std::move(next);
+    S.import = nullptr;
+    if (state->import)
+        S.import = [](void* st, Vec<int>& numbers) {
+            return static_cast<State*>(st)->nextImported(numbers);
         };
-    S.learn_state = state.get();
+    S.import_state = state.get();
+}
+
+void Engine::interrupt() { state->interrupt_request.store(true, std::memory_order_relaxed); }
+
+void Engine::clearInterrupt() { state->interrupt_request.store(false, std::memory_order_relaxed); }
+
+Error Engine::setPhase(int lit) {
+    if (Error e = checkNumber(lit)) return e;
+    Lit p = toLit(lit);
+    Vec<signed char>& phase = state->solver.phase;
+    phase.growTo(var(p) + 1, 0);
+    phase[var(p)] = sign(p) ? -1 : 1;
+    return {};
+}
+
+Error Engine::setOption(std::string_view name, double value) {
+    const Setting* s = findSetting(name);
+    if (s == nullptr) return {ErrorCode::UnknownOption, "No setting of that name"};
+    if (!(value >= s->min && value <= s->max) || (s->integer && value != double(int64_t(value))))
+        return {ErrorCode::BadValue, "Value outside the setting's range"};
+    s->set(state->solver, value);
+    return {};
 }
 
 } // namespace kindsat

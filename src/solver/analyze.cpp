@@ -99,7 +99,7 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
 
 void Solver::addLearnt(Vec<Lit>& clause) {
     KS_CHECK("solver", clause.size() != 0);
-    if (learn != nullptr) learn(learn_state, clause);
+    if (learn != nullptr) learn(learn_state, clause, glue(clause));
     Clause* c = nullptr;
     mustHold(Clause::buildClause(*this, clause, true, &c));
     mustHold(ok);

@@ -10,15 +10,9 @@
 
 namespace kindsat {
 
-// The activity decays of variables and of clauses, and the share of random decisions.
-constexpr SearchSettings search_settings{0.95, 0.999, 0.02};
-// The first search stops after this many conflicts, each later one after this factor more.
-constexpr double first_conflict_limit = 100.0;
-constexpr double conflict_limit_growth = 1.5;
 // The first search keeps about a third as many learnt clauses as there are constraints, each
-// later one this factor more.
+// later one the settings' learnt_growth more (solver.h).
 constexpr int constraints_per_learnt = 3;
-constexpr double learnt_limit_growth = 1.1;
 
 // The limits grow without bound as doubles; past INT_MAX they are as good as infinite.
 static int toLimit(double limit) { return limit >= double(INT_MAX) ? INT_MAX : int(limit); }
@@ -33,10 +27,13 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     failed_assumptions.clear();
     simplifyAtRoot();
     if (!ok) return false;
-    double max_conflicts = first_conflict_limit;
+    const SearchSettings& params = settings;
+    double max_conflicts = params.restart_first;
     double max_learnts = double(constraintCount() / constraints_per_learnt);
     TruthValue status = l_Undef;
 
+    // Above the root of assumptions search takes no shared clauses: they are taken here.
+    if (assumptions.size() > 0 && import != nullptr && !importClauses()) return false;
     for (int i = 0; i < assumptions.size(); i++) {
         // One that already holds follows from those before it and opens no level: the
         // final analysis takes the first literal of an assumption level for its assumption.
@@ -57,9 +54,9 @@ bool Solver::solve(Vec<Lit>& assumptions) {
                         toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
             std::fflush(stdout); // a log file keeps the progress of a run that is killed
         }
-        status = search(toLimit(max_conflicts), toLimit(max_learnts), search_settings);
-        max_conflicts *= conflict_limit_growth;
-        max_learnts *= learnt_limit_growth;
+        status = search(toLimit(max_conflicts), toLimit(max_learnts), params);
+        max_conflicts *= params.restart_growth;
+        max_learnts *= params.learnt_growth;
     }
     backtrackTo(0);
     return status == l_True;
@@ -75,6 +72,7 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
     model.clear();
     Vec<Lit> learnt_clause;
     int backtrack_level;
+    next_import = stats.conflicts; // shared clauses are taken at every restart
 
     for (;;) {
         Constraint* confl = propagate();
@@ -114,6 +112,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 backtrackTo(root_level);
                 return l_Undef;
             }
+            if (import != nullptr && root_level == 0 && stats.conflicts >= next_import) {
+                next_import = stats.conflicts + params.import_interval;
+                if (!importClauses()) return l_False;
+            }
             if (decisionLevel() == 0) {
                 simplifyAtRoot();
                 KS_CHECK("solver", ok);
@@ -133,7 +135,7 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 backtrackTo(root_level);
                 return l_True;
             }
-            mustHold(assume(~Lit(next, false)));
+            mustHold(assume(decision(next)));
         }
     }
 }

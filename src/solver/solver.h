@@ -24,10 +24,17 @@ struct SearchStats {
 #undef KINDSAT_SEARCH_STAT
 };
 
+// The defaults are the program's search; settings.cpp names them for setOption.
 struct SearchSettings {
-    double var_decay;
-    double clause_decay;
-    double random_choice_rate;
+    // The activity decays of variables and of clauses, and the share of random decisions.
+    double var_decay = 0.95;
+    double clause_decay = 0.999;
+    double random_choice_rate = 0.02;
+    double restart_first = 100.0; // conflict limit of the first search
+    double restart_growth = 1.5;  // factor of the conflict limit from one search to the next
+    double learnt_growth = 1.1;   // factor of the learnt-clause limit
+    bool decide_true = false;     // the value a decision tries for a variable without a phase
+    int import_interval = 1000;   // conflicts between two polls for shared clauses
 };
 
 // First-in first-out list of literals; dequeued elements stay until clear.
@@ -112,9 +119,17 @@ class Solver {
     int64_t conflict_limit = INT64_MAX;
     // Written before every progress and trace line ("c " for the competition format).
     const char* line_prefix = "";
-    // Told about every learnt clause before it is recorded; unset by default.
-    void (*learn)(void* state, const Vec<Lit>& clause) = nullptr;
+    // Told about every learnt clause, with its glue, before it is recorded; unset by default.
+    void (*learn)(void* state, const Vec<Lit>& clause, int glue) = nullptr;
     void* learn_state = nullptr;
+    // Asked for clauses that other solvers learnt (sharing.cpp): fills the numbers of one and
+    // answers true, or answers false when there is none now. Unset by default.
+    bool (*import)(void* state, Vec<int>& numbers) = nullptr;
+    void* import_state = nullptr;
+    SearchSettings settings;
+    // Per variable, the value a decision tries: 1 true, -1 false, 0 (or past the end) the
+    // settings' default.
+    Vec<signed char> phase;
     // After solve has found no model under its assumptions: the assumptions the proof used
     // (empty when the problem has no model whatever is assumed).
     Vec<Lit> failed_assumptions;
@@ -161,6 +176,15 @@ class Solver {
     void decayClauseActivity();
     void rescaleClauseActivities();
 
+    // sharing.cpp
+    int glue(const Vec<Lit>& learnt);
+    bool importClauses();
+    // The decision literal of an unassigned variable: its phase, else the default value.
+    Lit decision(Var next) const {
+        int p = next < phase.size() ? phase[next] : 0;
+        return Lit(next, p != 0 ? p < 0 : !settings.decide_true);
+    }
+
     // search.cpp
     bool solve();
     bool solve(Vec<Lit>& assumptions);
@@ -178,7 +202,12 @@ class Solver {
         return stats.conflicts >= conflict_limit ||
                (stop_request != nullptr && stop_request->load(std::memory_order_relaxed));
     }
-    Vec<Lit> reason_lits; // scratch of analyzeConflict, storage reused
+    Vec<Lit> reason_lits;     // scratch of analyzeConflict, storage reused
+    Vec<int64_t> level_stamp; // scratch of glue: per level, the last count that met it
+    int64_t glue_count = 0;
+    Vec<int> import_numbers; // scratch of importClauses: the polled clauses, each ended by 0
+    Vec<Lit> import_lits;
+    int64_t next_import = 0; // the conflict count at which search polls for shared clauses
     // A trace line of one literal, such as "1     bind(~x0)".
     void traceLit(const char* word, Lit p) const;
 };
