@@ -1,0 +1,142 @@
+// The adapter between Mallob's solver interface and kindsat's C++ API (see kindsat_solver.hpp).
+#include "app/sat/solvers/kindsat_solver.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/sat/data/clause_metadata.hpp"
+#include "util/logger.hpp"
+
+KindsatSolver::KindsatSolver(const SolverSetup& setup) : PortfolioSolverInterface(setup) {
+    vars = setup.numVars;
+}
+
+void KindsatSolver::addLiteral(int lit) {
+    if (lit != 0) {
+        clause.push_back(lit);
+        vars = std::max(vars, std::abs(lit));
+        return;
+    }
+    if (kindsat::Error e = engine.addClause(clause))
+        LOGGER(_logger, V0_CRIT, "[ERROR] kindsat refused a clause: %s\n", e.message);
+    clause.clear();
+}
+
+// Every solver gets its own seed; the diversification index picks one of four setting
+// families, so that solvers of one process also differ in how they search.
+void KindsatSolver::diversify(int seed) {
+    engine.setOption("seed", double(1 + (unsigned(seed) % 2147483646u)));
+    switch (getDiversificationIndex() % getNumOriginalDiversifications()) {
+    case 1:
+        engine.setOption("phase", 1);
+        break;
+    case 2:
+        engine.setOption("random-decision-rate", 0.1);
+        engine.setOption("restart-first", 50);
+        break;
+    case 3:
+        engine.setOption("phase", 1);
+        engine.setOption("var-decay", 0.9);
+        engine.setOption("restart-growth", 1.2);
+        break;
+    default: // the program's search
+        break;
+    }
+    setClauseSharing(getNumOriginalDiversifications());
+    LOGGER(_logger, V3_VERB, "kindsat diversification %i, seed %i\n", getDiversificationIndex(),
+           seed);
+}
+
+// Settings from Mallob's solver configuration, by kindsat's setting names.
+void KindsatSolver::addConfigurationSetting(Setting setting) {
+    double value = 0;
+    if (auto* v = std::get_if<long long>(&setting.val)) value = double(*v);
+    if (auto* v = std::get_if<double>(&setting.val)) value = *v;
+    if (setting.type != Setting::SET || engine.setOption(setting.key, value))
+        LOGGER(_logger, V1_WARN, "[WARN] kindsat ignores the setting %s\n", setting.key.c_str());
+}
+
+void KindsatSolver::setPhase(const int var, const bool phase) {
+    engine.setPhase(phase ? var : -var);
+}
+
+SatResult KindsatSolver::solve(size_t numAssumptions, const int* assumptions) {
+    assumed.assign(assumptions, assumptions + numAssumptions);
+    for (int a : assumed) engine.assume(a);
+    switch (engine.solve()) {
+    case kindsat::Verdict::Satisfiable:
+        return SAT;
+    case kindsat::Verdict::Unsatisfiable:
+        return UNSAT;
+    case kindsat::Verdict::Unknown:
+        break;
+    }
+    return UNKNOWN;
+}
+
+// Any thread; the engine stops at its next conflict or decision until the interrupt is unset.
+void KindsatSolver::setSolverInterrupt() { engine.interrupt(); }
+void KindsatSolver::unsetSolverInterrupt() { engine.clearInterrupt(); }
+
+// Mallob's form: index 0 unused, then v or -v for every variable v (false when no constraint
+// names it).
+std::vector<int> KindsatSolver::getSolution() {
+    std::vector<int> model = {0};
+    for (int v = 1; v <= vars; v++)
+        model.push_back(engine.value(v) == kindsat::Value::True ? v : -v);
+    return model;
+}
+
+std::set<int> KindsatSolver::getFailedAssumptions() {
+    std::set<int> failed;
+    for (int a : assumed)
+        if (engine.failed(a)) failed.insert(a);
+    return failed;
+}
+
+void KindsatSolver::setLearnedClauseCallback(const LearnedClauseCallback& callback) {
+    learned = callback;
+    // Clause ids for proofs are not produced, so nothing is shared when Mallob needs them.
+    if (ClauseMetadata::enabled()) return;
+    engine.setLearn(int(_setup.strictMaxLitsPerClause),
+                    [this](const std::vector<int>& lits, int glue) { exportClause(lits, glue); });
+    engine.setImport([this](std::vector<int>& lits) { return importClause(lits); });
+}
+
+void KindsatSolver::exportClause(const std::vector<int>& lits, int glue) {
+    int size = int(lits.size());
+    // Mallob reserves glue 1 for units.
+    int lbd = size == 1 ? 1 : std::max(glue, 2);
+    if (!_setup.exportClauses || lbd > int(_setup.strictLbdLimit)) return;
+    exported = lits;
+    learned(Mallob::Clause(exported.data(), size, lbd), _setup.localId);
+}
+
+// One poll of the engine takes the shared units first, then the other clauses.
+bool KindsatSolver::importClause(std::vector<int>& lits) {
+    if (!polling) {
+        units = fetchLearnedUnitClauses();
+        next_unit = 0;
+        polling = true;
+    }
+    Mallob::Clause c;
+    if (next_unit < units.size())
+        lits.push_back(units[next_unit++]);
+    else if (fetchLearnedClause(c, GenericClauseStore::NONUNITS))
+        lits.assign(c.begin, c.begin + c.size);
+    else {
+        polling = false;
+        return false;
+    }
+    imported_count.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+void KindsatSolver::writeStatistics(SolverStatistics& stats) {
+    kindsat::Statistics s = engine.statistics();
+    stats.conflicts = s.conflicts;
+    stats.decisions = s.decisions;
+    stats.propagations = s.propagations;
+    stats.restarts = s.starts;
+    stats.imported = imported_count.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Solves a kindsat problem, kind lines and all, with Mallob and kindsat in one command:
+#   integrations/mallob/solve.sh MALLOB_SOURCE_DIR PROCESSES PROBLEM [MALLOB OPTIONS...]
+# for example solve.sh ~/mallob 4 problem.cnf -t=2 -T=60 (4 processes of 2 solver threads, at
+# most 60 seconds). Mallob reads plain DIMACS only and misreads kind lines without an error, so
+# the problem is first translated by kindsat-cnf (which reads it as kindsat does; a plain CNF
+# keeps its clauses), and the model on the v lines is cut to the problem's own variables.
+# kindsat-cnf is taken from KINDSAT_PREFIX (default MALLOB_SOURCE_DIR/build/kindsat, where
+# build.sh installs it), else from PATH. MPIRUN_OPTIONS adds options to mpirun, for example
+# "--hostfile hosts". Exit code 10 satisfiable, 20 unsatisfiable, 0 no answer, 1 an error.
+set -euo pipefail
+if [ $# -lt 3 ]; then
+  echo "usage: $0 MALLOB_SOURCE_DIR PROCESSES PROBLEM [MALLOB OPTIONS...]" >&2
+  exit 1
+fi
+mallob=$(cd "$1" && pwd)
+processes=$2
+problem=$3
+shift 3
+cnf_tool=${KINDSAT_PREFIX:-$mallob/build/kindsat}/bin/kindsat-cnf
+[ -x "$cnf_tool" ] || cnf_tool=$(command -v kindsat-cnf) || {
+  echo "kindsat-cnf not found: run build.sh first or set KINDSAT_PREFIX" >&2
+  exit 1
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$cnf_tool" "$problem" > "$work/problem.cnf" || exit 1
+original=$(head -n 1 "$work/problem.cnf" | sed -n 's/^c original variables: \([0-9]*\)$/\1/p')
+
+# Mallob reads its configuration from its source folder.
+cd "$mallob"
+# shellcheck disable=SC2086 # MPIRUN_OPTIONS is a list of options
+mpirun --bind-to none ${MPIRUN_OPTIONS:-} -np "$processes" build/mallob \
+  -mono="$work/problem.cnf" -satsolver=x "$@" > "$work/out" || true
+awk -v n="${original:-0}" '
+  /^v / { line = "v"; for (i = 2; i <= NF; i++) if (n == 0 || ($i < 0 ? -$i : $i) <= n) line = line " " $i
+          if (line != "v") print line; next }
+  { print }' "$work/out"
+case $(grep -m 1 '^s ' "$work/out" || true) in
+"s SATISFIABLE") exit 10 ;;
+"s UNSATISFIABLE") exit 20 ;;
+*) exit 0 ;;
+esac
