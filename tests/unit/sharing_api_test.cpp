@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tools/cnf.h"
+#include "support/cnf.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
