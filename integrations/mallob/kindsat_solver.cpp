@@ -107,7 +107,7 @@ void KindsatSolver::exportClause(const std::vector<int>& lits, int glue) {
     int size = int(lits.size());
     // Mallob reserves glue 1 for units.
     int lbd = size == 1 ? 1 : std::max(glue, 2);
-    if (!_setup.exportClauses || lbd > int(_setup.strictLbdLimit)) return;
+    if (!_clause_export_enabled || lbd > int(_setup.strictLbdLimit)) return;
     exported = lits;
     learned(Mallob::Clause(exported.data(), size, lbd), _setup.localId);
 }
