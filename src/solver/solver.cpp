@@ -41,6 +41,8 @@ Var Solver::addVar(bool decision_var) {
     undo_lists.push();
     reason.push(nullptr);
     assigns.push(0);
+    values.push(0);
+    values.push(0);
     level.push(-1);
     activity.push(0.0);
     var_order.addVar(decision_var);

@@ -77,6 +77,9 @@ class Solver {
     Queue propQ;
     // Per variable: 1 true, -1 false, 0 unassigned.
     Vec<signed char> assigns;
+    // The same per literal code, both polarities: the hot paths read a literal's value with
+    // one load, without the sign arithmetic.
+    Vec<signed char> values;
     // The true literals in the order they were made true; level_marks holds, per decision
     // level, the trail's size when the level was opened.
     Vec<Lit> trail;
@@ -150,10 +153,7 @@ class Solver {
     int constraintCount() const { return constraints.size(); }
     int decisionLevel() const { return level_marks.size(); }
     TruthValue value(Var x) const { return TruthValue::fromInt(assigns[x]); }
-    TruthValue value(Lit p) const {
-        int v = assigns[var(p)];
-        return TruthValue::fromInt(sign(p) ? -v : v);
-    }
+    TruthValue value(Lit p) const { return TruthValue::fromInt(values[index(p)]); }
     bool isOk() const { return ok; }
 
     // trail.cpp
@@ -224,6 +224,8 @@ inline bool Solver::bind(Lit p, Constraint* from) {
     if (verbosity >= 2) traceLit("bind", p);
     Var x = var(p);
     assigns[x] = sign(p) ? -1 : 1;
+    values[index(p)] = 1;
+    values[index(p) ^ 1] = -1;
     level[x] = decisionLevel();
     reason[x] = from;
     trail.push(p);

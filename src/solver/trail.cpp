@@ -62,6 +62,8 @@ void Solver::unbindLast() {
     trail.pop();
     Var x = var(p);
     assigns[x] = 0;
+    values[index(p)] = 0;
+    values[index(p) ^ 1] = 0;
     reason[x] = nullptr;
     level[x] = -1;
     var_order.undo(x);
