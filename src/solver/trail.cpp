@@ -28,31 +28,45 @@ bool Solver::assume(Lit p) {
 
 Constraint* Solver::propagate() {
     Constraint* confl = nullptr;
+    int64_t inspects = stats.inspects;
     while (propQ.size() > 0) {
         stats.propagations++;
         Lit p = propQ.dequeue();
         Vec<Constraint*>& ws = watches[index(p)];
+        // A clause never appends to the list it is visited from (it moves its watch to a
+        // literal that is not false), so the list stays put while clauses are visited. Other
+        // kinds may append to it: after them the list is read again, and the appended entries
+        // are visited.
+        Constraint** entries = ws.data;
+        int n = ws.size();
         int i = 0, j = 0;
-        // The size is read before every visit: entries appended during the walk are visited.
-        while (confl == nullptr && i < ws.size()) {
-            stats.inspects++;
+        while (i < n) {
+            inspects++;
             bool keep = false;
-            Constraint* c = ws[i];
+            Constraint* c = entries[i];
             // Visiting a constraint mostly waits for its memory: fetch the one two entries on.
-            if (i + 2 < ws.size()) __builtin_prefetch(ws[i + 2]);
-            bool fine = c->is_clause ? static_cast<Clause*>(c)->Clause::propagate(*this, p, keep)
-                                     : c->propagate(*this, p, keep);
+            if (i + 2 < n) __builtin_prefetch(entries[i + 2]);
+            bool fine;
+            if (c->is_clause)
+                fine = static_cast<Clause*>(c)->Clause::propagate(*this, p, keep);
+            else {
+                fine = c->propagate(*this, p, keep);
+                entries = ws.data;
+                n = ws.size();
+            }
+            if (keep) entries[j++] = c;
+            i++;
             if (!fine) {
                 confl = c;
                 propQ.clear();
+                break;
             }
-            if (keep) ws[j++] = c;
-            i++;
         }
-        while (i < ws.size()) ws[j++] = ws[i++];
+        while (i < n) entries[j++] = entries[i++];
         ws.shrink(i - j);
         ws.trimCapacity();
     }
+    stats.inspects = inspects;
     return confl;
 }
 
