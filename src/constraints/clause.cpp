@@ -57,6 +57,7 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
 
 void Clause::remove(Solver& S, bool freeOnly) {
     if (!freeOnly) {
+        S.unwatch_work += S.watches[index(~data[0])].size() + S.watches[index(~data[1])].size();
         removeFromWatchList(S.watches[index(~data[0])], this);
         removeFromWatchList(S.watches[index(~data[1])], this);
         // A freed clause must not stay recorded as a reason (a later block at the same

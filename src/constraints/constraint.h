@@ -15,6 +15,8 @@ class Constraint {
     // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
     // instead of through the table, since nearly every visited watch is a clause.
     bool is_clause = false;
+    // Set on a clause that the root sweep is taking out, while its watch entries are dropped.
+    bool dead = false;
 
     // Builds a new constraint of this kind from the numbers of one problem line, at decision
     // level 0. Writes out (null, or the new object, already watched). False: a conflict.

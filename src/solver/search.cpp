@@ -140,16 +140,50 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
     }
 }
 
-// Removes the entries whose simplify says they are satisfied for good, keeping the order.
-template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list) {
+// Takes out of list the entries whose simplify says they are satisfied for good, keeping the
+// order. A satisfied clause only goes into dead here: its watch entries are dropped later in
+// one pass per list, because taking clauses out one at a time searches and shifts a list once
+// per clause, quadratic in the length of a list that many satisfied clauses share. Other kinds
+// take themselves out.
+template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, Vec<Clause*>& dead) {
     int j = 0;
     for (int i = 0; i < list.size(); i++) {
-        if (list[i]->simplify(S))
-            list[i]->remove(S, false);
+        C* c = list[i];
+        if (!c->simplify(S))
+            list[j++] = c;
+        else if (c->is_clause)
+            dead.push(static_cast<Clause*>(c));
         else
-            list[j++] = list[i];
+            c->remove(S, false);
     }
     list.shrink(list.size() - j);
+}
+
+// Drops the watch entries of the dead clauses, each touched list in one pass that keeps the
+// order of the rest, and frees the clauses.
+static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
+    Vec<int> lists;
+    S.list_marks.growTo(S.watches.size(), 0);
+    for (int k = 0; k < dead.size(); k++) {
+        Clause* c = dead[k];
+        c->dead = true;
+        if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
+        for (int w = 0; w < 2; w++) {
+            int list = index(~c->data[w]);
+            if (!S.list_marks[list]) lists.push(list);
+            S.list_marks[list] = 1;
+        }
+    }
+    for (int k = 0; k < lists.size(); k++) {
+        Vec<Constraint*>& ws = S.watches[lists[k]];
+        S.list_marks[lists[k]] = 0;
+        S.unwatch_work += ws.size();
+        int j = 0;
+        for (int i = 0; i < ws.size(); i++)
+            if (!ws[i]->dead) ws[j++] = ws[i];
+        ws.shrink(ws.size() - j);
+    }
+    for (int k = 0; k < dead.size(); k++) dead[k]->remove(S, true);
 }
 
 void Solver::simplifyAtRoot() {
@@ -161,8 +195,10 @@ void Solver::simplifyAtRoot() {
     }
     if (assignedCount() == simplify_assigns) return;
     simplify_assigns = assignedCount();
-    sweepSatisfied(*this, constraints);
-    sweepSatisfied(*this, learnts);
+    Vec<Clause*> dead;
+    sweepSatisfied(*this, constraints, dead);
+    sweepSatisfied(*this, learnts, dead);
+    dropDeadClauses(*this, dead);
 }
 
 // Drops every learnt clause of the less active half and those of the other half below the

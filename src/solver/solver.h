@@ -93,6 +93,10 @@ class Solver {
     // The trail's size at the last sweep of satisfied constraints at level 0; -1 before the
     // first, so that the first always sweeps. A sweep with no new level-0 assignment is skipped.
     int simplify_assigns = -1;
+    Vec<char> list_marks; // scratch of the root sweep: the watch lists it has to compact
+    // Watch entries passed over while clauses are taken out of their watch lists: a measure
+    // of that work, which the tests keep linear in the size of the problem.
+    int64_t unwatch_work = 0;
     // Scratch marks per variable for the analyses; all 0 between calls.
     Vec<char> seen;
     SearchStats stats;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "kind_fixture.h"
 #include "support/capture.h"
 #include "support/cnf.h"
 #include "support/fake_constraint.h"
@@ -46,6 +47,36 @@ TEST(Search, LearntUnitAtTheRoot) {
     EXPECT_EQ(S.constraintCount(), 1);
     EXPECT_EQ(modelOf(S), (std::vector<int>{1, -1, -1, 1}));
     EXPECT_FALSE(findBrokenLine(clauseProblem(problem), modelOf(S)).has_value());
+}
+
+// Clauses 1 2 k share the watch lists of -1 and -2; the units make every clause with an even k
+// satisfied, or with 1 0 all of them. The root sweep takes them out with work linear in the
+// number of clauses (one by one it would be quadratic: about n * n / 2 entries passed over),
+// and the clauses left keep their order in both lists.
+TEST(Search, RootSweepDropsSatisfiedClausesInOnePass) {
+    const int n = 20000;
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "1 0 satisfies all" : "units satisfy those with an even k");
+        std::string text;
+        for (int k = 3; k < n + 3; k++) text += "1 2 " + std::to_string(k) + " 0\n";
+        if (all)
+            text += "1 0\n";
+        else
+            for (int k = 4; k < n + 3; k += 2) text += std::to_string(k) + " 0\n";
+        Loaded p(text);
+        ASSERT_EQ(p.status, ParseStatus::Ok);
+        EXPECT_LE(p.S.unwatch_work, 4 * n);
+        std::vector<int> odd;
+        for (int k = all ? n + 3 : 3; k < n + 3; k += 2) odd.push_back(k);
+        EXPECT_EQ(p.S.constraintCount(), int(odd.size()));
+        for (int list : {-1, -2}) {
+            Vec<Constraint*>& ws = p.S.watches[index(toLit(list))];
+            std::vector<int> third;
+            for (int i = 0; i < ws.size(); i++)
+                third.push_back(toNumber(static_cast<Clause*>(ws[i])->data[2]));
+            EXPECT_EQ(third, odd);
+        }
+    }
 }
 
 TEST(Search, Assumptions) {
