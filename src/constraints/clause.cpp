@@ -8,7 +8,8 @@ namespace kindsat {
 bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (out != nullptr) *out = nullptr;
     KS_CHECK("constraints", S.decisionLevel() == 0);
-    Vec<Lit> ps;
+    Vec<Lit>& ps = S.line_lits;
+    ps.clear();
     if (!readLits(S, ints, ints.size(), ps)) return false;
     for (int j = 0; j < ps.size();) {
         TruthValue v = S.value(ps[j]);
@@ -21,7 +22,9 @@ bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
             ps.pop();
         }
     }
-    sortAndDedup(ps, LitLess());
+    int n = ps.size();
+    sortAndDedup(ps.data, n, LitLess()); // on the block, which stays for the next line
+    ps.shrink(ps.size() - n);
     for (int k = 0; k < ps.size() - 1; k++)
         if (ps[k] == ~ps[k + 1]) return true;
     return buildClause(S, ps, false, reinterpret_cast<Clause**>(out));
@@ -32,7 +35,11 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
     if (ps.size() == 0) return false;
     if (ps.size() == 1) return S.bind(ps[0]);
     int n = ps.size();
-    Clause* c = allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float));
+    // Problem clauses live as long as the solver and need no activity: they come from its
+    // arena. Learnt clauses come and go with reduction.
+    static_assert(alignof(Clause) <= Arena::alignment);
+    Clause* c = learnt ? allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float))
+                       : new (S.clause_arena.allocate(sizeof(Clause) + n * sizeof(Lit))) Clause();
     c->header = (uint32_t(n) << 1) | (learnt ? 1u : 0u);
     for (int i = 0; i < n; i++) c->data[i] = ps[i];
     if (learnt) {
@@ -49,8 +56,10 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
         S.bumpClauseActivity(c);
         for (int i = 0; i < n; i++) S.bumpVarActivity(ps[i]);
     }
-    S.watches[index(~c->data[0])].push(c);
-    S.watches[index(~c->data[1])].push(c);
+    if (learnt || !S.defer_watches) {
+        S.watches[index(~c->data[0])].push(c);
+        S.watches[index(~c->data[1])].push(c);
+    }
     if (out != nullptr) *out = c;
     return true;
 }
@@ -64,8 +73,9 @@ void Clause::remove(Solver& S, bool freeOnly) {
         // address would pass isReason by accident).
         if (isReason(S)) S.reason[var(data[0])] = nullptr;
     }
+    bool from_arena = !learnt();
     this->~Clause();
-    safeFree(reinterpret_cast<char*>(this));
+    if (!from_arena) safeFree(reinterpret_cast<char*>(this));
 }
 
 bool Clause::simplify(Solver& S) {

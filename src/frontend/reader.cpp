@@ -99,15 +99,23 @@ NumberStatus ProblemReader::readInts(char*& cursor, Vec<int>& ints) {
     }
 }
 
-void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind) {
+// Clause lines in a row are built unwatched and watched together (see Solver::watchClauses);
+// before any other kind's line, and at the end, the clauses from unwatched on are watched, so
+// every watch list gets its entries in the order of the lines.
+void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind, int& unwatched) {
     if (!S.ok) return;
     for (int i = 0; i < prototypes.size(); i++)
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
+            bool clause = prototypes[i]->is_clause;
+            if (!clause) S.watchClauses(unwatched);
             Constraint* out = nullptr;
+            S.defer_watches = clause;
             S.ok = prototypes[i]->create(S, ints, &out);
+            S.defer_watches = false;
             // The program cannot go on without the variables: it stops as when memory runs out.
             if (S.beyond_memory) allocationTooLarge();
             if (out != nullptr) S.constraints.push(out);
+            if (!clause) unwatched = S.constraints.size();
             return;
         }
 }
@@ -203,6 +211,15 @@ ParseStatus ProblemReader::numberError(NumberStatus status, char at) {
 }
 
 ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
+    int unwatched = S.constraints.size();
+    ParseStatus status = parseLines(text, length, S, unwatched);
+    S.watchClauses(unwatched);
+    if (status != ParseStatus::Ok) return status;
+    S.simplifyAtRoot();
+    return S.isOk() ? ParseStatus::Ok : ParseStatus::Unsatisfiable;
+}
+
+ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int& unwatched) {
     char* cursor = text;
     const char* end = text + length;
     Vec<int> ints;
@@ -249,7 +266,7 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
         NumberStatus status = readInts(cursor, ints);
         if (status != NumberStatus::Ok) return numberError(status, *cursor);
         if (strict && !checkConstraint(line, kind)) return ParseStatus::SyntaxError;
-        addConstraint(S, ints, kind);
+        addConstraint(S, ints, kind, unwatched);
         if (S.malformed != nullptr) {
             error = S.malformed;
             return ParseStatus::SyntaxError;
@@ -270,8 +287,7 @@ ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
              layout.declared_constraints, layout.constraints);
         return ParseStatus::SyntaxError;
     }
-    S.simplifyAtRoot();
-    return S.isOk() ? ParseStatus::Ok : ParseStatus::Unsatisfiable;
+    return ParseStatus::Ok;
 }
 
 bool ProblemReader::checkConstraint(int line, const char* kind) {

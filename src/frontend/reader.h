@@ -48,7 +48,9 @@ class ProblemReader {
     // text holds length bytes and a zero byte after them; the parse cuts names out in place.
     ParseStatus parseBuffer(char* text, size_t length, Solver& S);
     NumberStatus readInts(char*& cursor, Vec<int>& ints);
-    void addConstraint(Solver& S, Vec<int>& ints, const char* kind);
+    // The lines of parseBuffer, up to the end or the first error or conflict.
+    ParseStatus parseLines(char* text, size_t length, Solver& S, int& unwatched);
+    void addConstraint(Solver& S, Vec<int>& ints, const char* kind, int& unwatched);
     // "PARSE ERROR! ...", with its line feed, for the last syntax error; the offending byte
     // may be a zero byte.
     std::string errorText() const;

@@ -1,6 +1,7 @@
 // The one container: a growable array whose storage the caller controls (clear with or
 // without freeing, hand the block over with release). Growth is 2c + 16 from a first block
-// of 16, and elements are relocated bytewise by realloc, which every element type here allows.
+// of 16 (reserve sets an exact capacity instead), and elements are relocated bytewise by realloc,
+// which every element type here allows.
 #pragma once
 
 #include <climits>
@@ -114,6 +115,12 @@ template <class T> class Vec {
         data = nullptr;
         sz = cap = 0;
         return block;
+    }
+    // Room for n elements in a block of exactly n, when that is more than there is.
+    void reserve(int n) {
+        if (n <= cap) return;
+        data = safeRealloc(data, size_t(n));
+        cap = n;
     }
     // In 64 bits, so that the doubling can neither overflow nor loop forever; a request
     // beyond INT_MAX elements is an allocation failure.

@@ -49,4 +49,25 @@ Var Solver::addVar(bool decision_var) {
     return v;
 }
 
+// Watches constraints[first..], clauses built while defer_watches was set, as buildClause would
+// have one clause after the other, so every list holds the same entries in the same order; but
+// each list grows once, to its exact size, and the lists are filled in one pass.
+void Solver::watchClauses(int first) {
+    if (first == constraints.size()) return;
+    Vec<int> counts;
+    counts.growTo(watches.size(), 0);
+    for (int i = first; i < constraints.size(); i++) {
+        Clause* c = static_cast<Clause*>(constraints[i]);
+        counts[index(~c->data[0])]++;
+        counts[index(~c->data[1])]++;
+    }
+    for (int l = 0; l < watches.size(); l++)
+        if (counts[l] > 0) watches[l].reserve(watches[l].size() + counts[l]);
+    for (int i = first; i < constraints.size(); i++) {
+        Clause* c = static_cast<Clause*>(constraints[i]);
+        watches[index(~c->data[0])].push(c);
+        watches[index(~c->data[1])].push(c);
+    }
+}
+
 } // namespace kindsat

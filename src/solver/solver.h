@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "constraints/constraint.h"
+#include "global/arena.h"
 #include "global/lit.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
@@ -144,6 +145,11 @@ class Solver {
     // a variable it never uses; the tables for all variables below it could outgrow the
     // memory, and under overcommit the kernel kills the process instead of failing a request.
     int64_t max_vars;
+    Arena clause_arena; // the problem clauses' storage
+    Vec<Lit> line_lits; // scratch of Clause::create: the literals of the line at hand
+    // Set while the reader reads clause lines: their clauses are built unwatched, and
+    // watchClauses then watches them all in one pass.
+    bool defer_watches = false;
 
     Solver();
     ~Solver();
@@ -152,6 +158,7 @@ class Solver {
 
     Var addVar(bool decision_var);
     bool varsFit(int64_t count) const { return count <= max_vars; }
+    void watchClauses(int first);
     int varCount() const { return assigns.size(); }
     int assignedCount() const { return trail.size(); }
     int constraintCount() const { return constraints.size(); }
