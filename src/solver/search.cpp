@@ -163,20 +163,20 @@ template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, Vec<Clau
 // order of the rest, and frees the clauses.
 static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
     Vec<int> lists;
-    S.list_marks.growTo(S.watches.size(), 0);
+    S.list_scratch.growTo(S.watches.size(), 0);
     for (int k = 0; k < dead.size(); k++) {
         Clause* c = dead[k];
         c->dead = true;
         if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
         for (int w = 0; w < 2; w++) {
             int list = index(~c->data[w]);
-            if (!S.list_marks[list]) lists.push(list);
-            S.list_marks[list] = 1;
+            if (!S.list_scratch[list]) lists.push(list);
+            S.list_scratch[list] = 1;
         }
     }
     for (int k = 0; k < lists.size(); k++) {
         Vec<Constraint*>& ws = S.watches[lists[k]];
-        S.list_marks[lists[k]] = 0;
+        S.list_scratch[lists[k]] = 0;
         S.unwatch_work += ws.size();
         int j = 0;
         for (int i = 0; i < ws.size(); i++)

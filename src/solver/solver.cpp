@@ -53,16 +53,24 @@ Var Solver::addVar(bool decision_var) {
 // have one clause after the other, so every list holds the same entries in the same order; but
 // each list grows once, to its exact size, and the lists are filled in one pass.
 void Solver::watchClauses(int first) {
-    if (first == constraints.size()) return;
-    Vec<int> counts;
+    // Only the lists that get entries are touched, and the counts are zero again at the end:
+    // clause lines between lines of other kinds come here in many small runs.
+    Vec<int>& counts = list_scratch;
     counts.growTo(watches.size(), 0);
     for (int i = first; i < constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(constraints[i]);
         counts[index(~c->data[0])]++;
         counts[index(~c->data[1])]++;
     }
-    for (int l = 0; l < watches.size(); l++)
-        if (counts[l] > 0) watches[l].reserve(watches[l].size() + counts[l]);
+    for (int i = first; i < constraints.size(); i++) {
+        Clause* c = static_cast<Clause*>(constraints[i]);
+        for (int w = 0; w < 2; w++) {
+            int l = index(~c->data[w]);
+            if (counts[l] == 0) continue;
+            watches[l].reserve(watches[l].size() + counts[l]);
+            counts[l] = 0;
+        }
+    }
     for (int i = first; i < constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(constraints[i]);
         watches[index(~c->data[0])].push(c);

@@ -94,7 +94,7 @@ class Solver {
     // The trail's size at the last sweep of satisfied constraints at level 0; -1 before the
     // first, so that the first always sweeps. A sweep with no new level-0 assignment is skipped.
     int simplify_assigns = -1;
-    Vec<char> list_marks; // scratch of the root sweep: the watch lists it has to compact
+    Vec<int> list_scratch; // per watch list, zero between uses: the root sweep, watchClauses
     // Watch entries passed over while clauses are taken out of their watch lists: a measure
     // of that work, which the tests keep linear in the size of the problem.
     int64_t unwatch_work = 0;
