@@ -78,13 +78,6 @@ void Clause::remove(Solver& S, bool freeOnly) {
     if (!from_arena) safeFree(reinterpret_cast<char*>(this));
 }
 
-bool Clause::simplify(Solver& S) {
-    KS_CHECK("constraints", S.decisionLevel() == 0);
-    for (int i = 0; i < size(); i++)
-        if (S.value(data[i]) == l_True) return true;
-    return false;
-}
-
 void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
     KS_CHECK("constraints", p == lit_Undef || p == data[0]);
     for (int i = p == lit_Undef ? 0 : 1; i < size(); i++) {

@@ -61,6 +61,15 @@ inline bool Clause::propagate(Solver& S, Lit p, bool& keepWatch) {
     return S.bind(data[0], this);
 }
 
+// In the header, so that the root sweep can inline it.
+inline bool Clause::simplify(Solver& S) {
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    int n = size();
+    for (int i = 0; i < n; i++)
+        if (S.value(data[i]) == l_True) return true;
+    return false;
+}
+
 struct ClauseActivityLess {
     bool operator()(Clause* x, Clause* y) const { return x->activity() < y->activity(); }
 };

@@ -149,7 +149,10 @@ template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, Vec<Clau
     int j = 0;
     for (int i = 0; i < list.size(); i++) {
         C* c = list[i];
-        if (!c->simplify(S))
+        // Nearly every entry is a clause: its simplify is called directly (inlined).
+        bool satisfied =
+            c->is_clause ? static_cast<Clause*>(c)->Clause::simplify(S) : c->simplify(S);
+        if (!satisfied)
             list[j++] = c;
         else if (c->is_clause)
             dead.push(static_cast<Clause*>(c));
