@@ -47,23 +47,19 @@ bool unsatisfiableOrUnknown(const tools::Problem& problem) {
     return problem.var_count > max_enumerated_variables || !tools::bruteForceModel(problem);
 }
 
-} // namespace
-
-Outcome runInput(const uint8_t* data, size_t size) {
-    if (namesTooManyVariables(data, size)) return Outcome::Skipped;
-    std::string text(reinterpret_cast<const char*>(data), size);
-    // The lines as kindsat reads them, for the checks; the reader cuts the buffer it is given,
-    // so this read works on a copy of its own.
-    tools::ReadResult read = tools::readProblemText(text);
-
+// Reads the text (a copy: the reader cuts the buffer it is given) and solves it with one
+// search, checking what it answers against the lines as kindsat_formats read them.
+Outcome solveWith(SearchKind search, std::string text, const tools::ReadResult& read) {
     Solver S;
+    S.search_kind = search;
+    S.one_shot = true;
     S.terminate = overBudget;
     S.terminate_state = &S;
     ProblemReader reader;
     registerStandardKinds(reader);
 
     // Where the recording read says kindsat stops, it must stop.
-    switch (reader.parseBuffer(text.data(), size, S)) {
+    switch (reader.parseBuffer(text.data(), text.size(), S)) {
     case ParseStatus::Ok:
         KS_CHECK("fuzz", read.error.empty() && !read.trivial_after);
         break;
@@ -84,6 +80,20 @@ Outcome runInput(const uint8_t* data, size_t size) {
     if (S.stopped) return Outcome::Stopped;
     KS_CHECK("fuzz", unsatisfiableOrUnknown(read.problem));
     return Outcome::Unsatisfiable;
+}
+
+} // namespace
+
+Outcome runInput(const uint8_t* data, size_t size) {
+    if (namesTooManyVariables(data, size)) return Outcome::Skipped;
+    std::string text(reinterpret_cast<const char*>(data), size);
+    tools::ReadResult read = tools::readProblemText(text);
+    Outcome classic = solveWith(SearchKind::Classic, text, read);
+    Outcome modern = solveWith(SearchKind::Modern, text, read);
+    // Where both searches finish, they agree.
+    KS_CHECK("fuzz",
+             classic == modern || classic == Outcome::Stopped || modern == Outcome::Stopped);
+    return classic;
 }
 
 } // namespace kindsat::fuzz

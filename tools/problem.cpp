@@ -80,6 +80,7 @@ class RecordingKind : public Constraint {
     void remove(Solver&, bool) override {}
     bool propagate(Solver&, Lit, bool&) override { return true; }
     void explain(Solver&, Lit, Vec<Lit>&) override {}
+    void explainBefore(Solver&, Lit, Vec<Lit>&) override {}
     const char* name() override { return kindName(kind_); }
 
   private:

@@ -49,6 +49,7 @@ class Discard : public Constraint {
     void remove(Solver&, bool) override {}
     bool propagate(Solver&, Lit, bool&) override { return true; }
     void explain(Solver&, Lit, Vec<Lit>&) override {}
+    void explainBefore(Solver&, Lit, Vec<Lit>&) override {}
     const char* name() override { return kindName(Kind::Clause); }
 };
 

@@ -40,6 +40,11 @@ struct Error {
     explicit operator bool() const { return code != ErrorCode::None; }
 };
 
+// Which search solve runs: the classic one (the program's default) or the modern one (conflict
+// analysis with minimisation, glue-based restarts and reduction; much faster on large
+// structured problems). Both give correct answers; their models may differ.
+enum class Search { Classic, Modern };
+
 // The counters of the program's report, summed over every solve: one int64_t member per line
 // of the counter table (kindsat/counters.h), such as starts and conflicts.
 struct Statistics {
@@ -79,6 +84,9 @@ class KINDSAT_API Engine {
     // constraints have no model at all.
     bool failed(int lit) const;
     Statistics statistics() const;
+
+    // For every later solve; the default is Search::Classic.
+    void setSearch(Search search);
 
     // Asked after every conflict; true stops the solve with Unknown. An empty function unsets.
     void setTerminate(std::function<bool()> stop);

@@ -182,6 +182,10 @@ Statistics Engine::statistics() const {
     return out;
 }
 
+void Engine::setSearch(Search search) {
+    state->solver.search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
+}
+
 void Engine::setTerminate(std::function<bool()> stop) {
     Solver& S = state->solver;
     state->stop = std::move(stop);

@@ -69,4 +69,17 @@ void AtMost::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
         }
 }
 
+// When the atmost forced ~p, bound of its literals had been counted true, all before p; a
+// conflict needs one more.
+void AtMost::explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    int limit = explainLimit(S, p);
+    int needed = p == lit_Undef ? bound + 1 : bound;
+    for (int j = 0; j < size && needed > 0; j++)
+        if (S.value(lits[j]) == l_True && S.trailPosition(var(lits[j])) < limit) {
+            reasonOut.push(lits[j]);
+            needed--;
+        }
+    KS_CHECK("constraints", needed == 0);
+}
+
 } // namespace kindsat

@@ -20,6 +20,7 @@ class AtMost : public Constraint {
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void undo(Solver&, Lit) override { trueCount--; }
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return kindName(Kind::AtMost); }
 
     // False, with S.malformed set, when the numbers cannot form an atmost line (no bound).

@@ -87,6 +87,12 @@ void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
     if (learnt()) S.bumpClauseActivity(this);
 }
 
+// A clause's reason is its other literals, all false since before it propagated.
+void Clause::explainBefore(Solver&, Lit p, Vec<Lit>& reasonOut) {
+    KS_CHECK("constraints", p == lit_Undef || p == data[0]);
+    for (int i = p == lit_Undef ? 0 : 1; i < size(); i++) reasonOut.push(~data[i]);
+}
+
 bool Clause::isReason(const Solver& S) const { return S.reason[var(data[0])] == this; }
 
 } // namespace kindsat

@@ -22,6 +22,7 @@ class Clause : public Constraint {
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     bool simplify(Solver& S) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return kindName(Kind::Clause); }
 
     // Makes a clause of ps unless it is empty (false) or a unit (bound at once, no object).
@@ -35,6 +36,19 @@ class Clause : public Constraint {
         return *static_cast<float*>(slot);
     }
     bool isReason(const Solver& S) const;
+
+    // Learnt clauses of the modern search carry three more words after the activity: the
+    // glue, the reduce round in which the clause was last used, and whether it was vivified.
+    static constexpr size_t modern_tail_bytes = 3 * sizeof(uint32_t);
+    uint32_t& glue() { return tailWord(0); }
+    uint32_t& lastUsed() { return tailWord(1); }
+    uint32_t& vivified() { return tailWord(2); }
+
+  private:
+    uint32_t& tailWord(int k) {
+        void* slot = data + size() + 1 + k;
+        return *static_cast<uint32_t*>(slot);
+    }
 };
 
 // In the header, so that the solver's propagation can inline it.

@@ -15,6 +15,10 @@ void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c) {
     ws.trimCapacity();
 }
 
+int explainLimit(const Solver& S, Lit p) {
+    return p == lit_Undef ? S.assignedCount() : S.trailPosition(var(p));
+}
+
 bool readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps) {
     int most = S.varCount();
     for (int k = 0; k < n; k++) most = std::max(most, ints[k] < 0 ? -ints[k] : ints[k]);

@@ -15,6 +15,9 @@ class Constraint {
     // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
     // instead of through the table, since nearly every visited watch is a clause.
     bool is_clause = false;
+    // Set by the modern search on a clause it is about to free, so that one pass over each
+    // watch list can drop every such clause.
+    bool garbage = false;
     // Set on a clause that the root sweep is taking out, while its watch entries are dropped.
     bool dead = false;
 
@@ -31,9 +34,16 @@ class Constraint {
     virtual void undo(Solver&, Lit) {}
     // Appends true literals that forced p, or (p == lit_Undef) that make this a conflict.
     virtual void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
+    // The same on an intact trail, where literals assigned after p may be true too: appends
+    // only literals assigned before p (by trail position), or every literal when p ==
+    // lit_Undef. The modern search's analysis and minimisation rely on it.
+    virtual void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
     virtual const char* name() = 0;
     virtual ~Constraint() = default;
 };
+
+// The trail position before which an explainBefore of p takes literals.
+int explainLimit(const Solver& S, Lit p);
 
 // Takes the first occurrence of c out of ws, keeping the order of the others.
 void removeFromWatchList(Vec<Constraint*>& ws, Constraint* c);

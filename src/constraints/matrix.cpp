@@ -107,4 +107,16 @@ void Matrix::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
     }
 }
 
+// The columns assigned before p hold at least those the matrix read when it forced p, and more
+// assigned columns only leave fewer rows fitting, all of which still agree on p.
+void Matrix::explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    int limit = explainLimit(S, p);
+    for (int col = 0; col < ncols; col++) {
+        Lit c = cols[col];
+        TruthValue v = S.value(c);
+        if (v == l_Undef || S.trailPosition(var(c)) >= limit) continue;
+        reasonOut.push(v == l_True ? c : ~c);
+    }
+}
+
 } // namespace kindsat

@@ -21,6 +21,7 @@ class Matrix : public Constraint {
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return kindName(Kind::Matrix); }
 
     // False, with S.malformed set, when the numbers cannot form a matrix line.

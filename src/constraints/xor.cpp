@@ -74,4 +74,15 @@ void Xor::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
     }
 }
 
+// The xor forces its last unassigned variable, so every other one was assigned before it.
+void Xor::explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) {
+    int limit = explainLimit(S, p);
+    for (int i = 0; i < size; i++) {
+        Var x = var(lits[i]);
+        if (x == var(p)) continue;
+        KS_CHECK("constraints", S.value(x) != l_Undef && S.trailPosition(x) < limit);
+        reasonOut.push(S.value(lits[i]) == l_True ? lits[i] : ~lits[i]);
+    }
+}
+
 } // namespace kindsat

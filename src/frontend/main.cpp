@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
     S->line_prefix = report.prefix();
     S->var_order.seed = double(options.seed);
+    S->search_kind = options.search;
     reader->strict = options.strict;
     if (line.arguments.empty()) {
         if (line.any_long) {
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
         break;
     }
 
+    // Cubes are solves under assumptions, one after the other; a single solve may eliminate.
+    S->one_shot = reader->cubes.size() == 0;
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());
     int code = report.result(*S, answer);

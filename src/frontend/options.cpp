@@ -44,6 +44,17 @@ bool parseSeed(const char* text, SeedValue& value) {
     return parseInteger(text, 1, 2147483646, value);
 }
 
+bool parseSearch(const char* text, SearchValue& value) {
+    if (text == nullptr) return false;
+    if (std::strcmp(text, "classic") == 0)
+        value = SearchKind::Classic;
+    else if (std::strcmp(text, "modern") == 0)
+        value = SearchKind::Modern;
+    else
+        return false;
+    return true;
+}
+
 // How --help writes an option's value and its default: "=SECONDS", "none".
 struct Shown {
     const char* value;
@@ -57,6 +68,9 @@ Shown showCount(CountValue value) {
     return {"=N", value == no_conflict_limit ? "none" : std::to_string(value)};
 }
 Shown showSeed(SeedValue value) { return {"=N", std::to_string(value)}; }
+Shown showSearch(SearchValue value) {
+    return {"=NAME", value == SearchKind::Modern ? "modern" : "classic"};
+}
 
 void printOptionLine(const char* name, const Shown& shown, const char* help) {
     std::string option = std::string("--") + name + shown.value;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "global/sort.h"
+#include "solver/search_kind.h"
 
 namespace kindsat {
 
@@ -18,6 +19,7 @@ using FlagValue = bool;
 using SecondsValue = double; // infinity: no limit
 using CountValue = int64_t;  // INT64_MAX: no limit
 using SeedValue = int64_t;   // 1 to 2147483646
+using SearchValue = SearchKind;
 
 constexpr SecondsValue no_time_limit = HUGE_VAL;
 constexpr CountValue no_conflict_limit = INT64_MAX;
@@ -30,7 +32,8 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(time, Seconds, no_time_limit, "stop the search after SECONDS of wall-clock time")            \
     X(conflicts, Count, no_conflict_limit, "stop the search right after its N-th conflict")        \
     X(seed, Seed, SeedValue(initial_seed),                                                         \
-      "seed of the decision order's random choices, 1 to 2147483646")
+      "seed of the decision order's random choices, 1 to 2147483646")                              \
+    X(search, Search, SearchKind::Classic, "the search: classic or modern")
 
 struct LongOptions {
 #define KINDSAT_OPTION_FIELD(name, type, default_value, help) type##Value name = default_value;

@@ -6,6 +6,7 @@
 
 #include "constraints/clause.h"
 #include "global/sort.h"
+#include "solver/modern_search.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -23,6 +24,10 @@ bool Solver::solve() {
 }
 
 bool Solver::solve(Vec<Lit>& assumptions) {
+    if (search_kind == SearchKind::Modern) {
+        if (modern == nullptr) modern = new ModernSearch(*this);
+        return modern->solve(assumptions);
+    }
     stopped = false;
     failed_assumptions.clear();
     simplifyAtRoot();

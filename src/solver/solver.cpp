@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "constraints/clause.h"
+#include "solver/modern_search.h"
 
 namespace kindsat {
 
@@ -31,6 +32,7 @@ Solver::Solver() : var_order(assigns, activity), max_vars(memoryLimit() / (2 * b
 
 // The solver owns every constraint; the lists die with it, so nothing is unwatched.
 Solver::~Solver() {
+    delete modern;
     for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(*this, true);
     for (int i = 0; i < constraints.size(); i++) constraints[i]->remove(*this, true);
 }
@@ -45,8 +47,10 @@ Var Solver::addVar(bool decision_var) {
     values.push(0);
     values.push(0);
     level.push(-1);
+    trail_pos.push(-1);
     activity.push(0.0);
     var_order.addVar(decision_var);
+    if (modern != nullptr) modern->addVar(v);
     return v;
 }
 

@@ -12,11 +12,13 @@
 #include "global/lit.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
+#include "solver/search_kind.h"
 #include "varorder/varorder.h"
 
 namespace kindsat {
 
 class Clause;
+class ModernSearch;
 
 // The counters of the report, one member each (kindsat/counters.h).
 struct SearchStats {
@@ -89,6 +91,7 @@ class Solver {
     // unassigned variable) and its decision level (-1 when unassigned).
     Vec<Constraint*> reason;
     Vec<int> level;
+    Vec<int> trail_pos; // per variable: its index in trail while assigned
     // The level the search returns to: the assumptions' last level, 0 without assumptions.
     int root_level;
     // The trail's size at the last sweep of satisfied constraints at level 0; -1 before the
@@ -150,6 +153,12 @@ class Solver {
     // Set while the reader reads clause lines: their clauses are built unwatched, and
     // watchClauses then watches them all in one pass.
     bool defer_watches = false;
+    // Chosen before a solve; the modern search keeps its state from one solve to the next.
+    SearchKind search_kind = SearchKind::Classic;
+    // Set by the program, which solves once: no constraint or assumption comes after the
+    // solve, so the modern search may eliminate variables.
+    bool one_shot = false;
+    ModernSearch* modern = nullptr;
 
     Solver();
     ~Solver();
@@ -166,6 +175,7 @@ class Solver {
     TruthValue value(Var x) const { return TruthValue::fromInt(assigns[x]); }
     TruthValue value(Lit p) const { return TruthValue::fromInt(values[index(p)]); }
     bool isOk() const { return ok; }
+    int trailPosition(Var x) const { return trail_pos[x]; }
 
     // trail.cpp
     // Inline (below): every kind's propagate binds.
@@ -208,11 +218,13 @@ class Solver {
     // grows with it.
     void tracePrefix() const;
 
-  private:
+    // Whether the conflict limit is reached or a stop was requested from outside.
     bool stopRequested() const {
         return stats.conflicts >= conflict_limit ||
                (stop_request != nullptr && stop_request->load(std::memory_order_relaxed));
     }
+
+  private:
     Vec<Lit> reason_lits;     // scratch of analyzeConflict, storage reused
     Vec<int64_t> level_stamp; // scratch of glue: per level, the last count that met it
     int64_t glue_count = 0;
@@ -239,6 +251,7 @@ inline bool Solver::bind(Lit p, Constraint* from) {
     values[index(p) ^ 1] = -1;
     level[x] = decisionLevel();
     reason[x] = from;
+    trail_pos[x] = trail.size();
     trail.push(p);
     propQ.insert(p);
     return true;

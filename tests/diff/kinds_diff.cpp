@@ -4,8 +4,11 @@
 // cadical is missing.
 //
 //   kindsat_diff [--seed FIRST] [--count N] [--max-vars V] [--out DIR]
+//                [--search classic|modern|both] [--kindsat PROGRAM]
 //
-// Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem.
+// Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem. Each
+// problem is solved by the searches chosen (both by default), by the kindsat program built with
+// the driver unless --kindsat names another.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +31,8 @@ int main(int argc, char** argv) {
     long count = 100;
     int max_vars = 40;
     std::string out_dir = ".";
+    std::string search = "both";
+    std::string kindsat = KINDSAT_BINARY;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0)
             first = std::strtoull(argv[i + 1], nullptr, 10);
@@ -37,13 +42,26 @@ int main(int argc, char** argv) {
             max_vars = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--out") == 0)
             out_dir = argv[i + 1];
+        else if (std::strcmp(argv[i], "--search") == 0)
+            search = argv[i + 1];
+        else if (std::strcmp(argv[i], "--kindsat") == 0)
+            kindsat = argv[i + 1];
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
     }
-    Solvers solvers{KINDSAT_BINARY, findProgram("cadical")};
-    if (solvers.cadical.empty()) {
+    std::vector<std::string> searches;
+    if (search == "both")
+        searches = {"classic", "modern"};
+    else if (search == "classic" || search == "modern")
+        searches = {search};
+    else {
+        std::fprintf(stderr, "unknown search %s\n", search.c_str());
+        return 2;
+    }
+    std::string cadical = findProgram("cadical");
+    if (cadical.empty()) {
         std::printf("cadical is not installed: nothing compared\n");
         return 77;
     }
@@ -52,23 +70,26 @@ int main(int argc, char** argv) {
     for (long k = 0; k < count; k++) {
         uint64_t seed = first + uint64_t(k);
         Problem problem = randomProblem(seed, max_vars);
-        Judgement j = judge(problem, solvers);
-        if (j.finding == Finding::None) {
-            (j.verdict == Verdict::Satisfiable ? sat : unsat)++;
-            continue;
+        for (const std::string& s : searches) {
+            Solvers solvers{kindsat, cadical, {"--search=" + s}};
+            Judgement j = judge(problem, solvers);
+            if (j.finding == Finding::None) {
+                (j.verdict == Verdict::Satisfiable ? sat : unsat)++;
+                continue;
+            }
+            disagreements++;
+            std::string name = out_dir + "/kinds-diff-" + s + "-" + std::to_string(seed);
+            save(name + ".cnf", problem);
+            Problem small = shrink(
+                problem, [&](const Problem& p) { return judge(p, solvers).finding == j.finding; });
+            save(name + "-small.cnf", small);
+            std::printf("seed %llu, %s search: %s: %s\nsaved %s.cnf, shrunk to %s-small.cnf:\n%s",
+                        (unsigned long long)seed, s.c_str(), findingName(j.finding),
+                        j.detail.c_str(), name.c_str(), name.c_str(), problemText(small).c_str());
+            std::fflush(stdout);
         }
-        disagreements++;
-        std::string name = out_dir + "/kinds-diff-" + std::to_string(seed);
-        save(name + ".cnf", problem);
-        Problem small = shrink(
-            problem, [&](const Problem& p) { return judge(p, solvers).finding == j.finding; });
-        save(name + "-small.cnf", small);
-        std::printf("seed %llu: %s: %s\nsaved %s.cnf, shrunk to %s-small.cnf:\n%s",
-                    (unsigned long long)seed, findingName(j.finding), j.detail.c_str(),
-                    name.c_str(), name.c_str(), problemText(small).c_str());
-        std::fflush(stdout);
     }
-    std::printf("seeds %llu..%llu: %ld problems, %ld satisfiable, %ld unsatisfiable, %ld "
+    std::printf("seeds %llu..%llu: %ld problems, %ld satisfiable, %ld unsatisfiable solves, %ld "
                 "disagreements\n",
                 (unsigned long long)first, (unsigned long long)(first + uint64_t(count) - 1), count,
                 sat, unsat, disagreements);

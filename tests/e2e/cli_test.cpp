@@ -34,6 +34,19 @@ const std::string trace = "0  assume(~x0)\n"
 
 const std::string report = maskedStatistics(1, 0, 2, 2, 1) + "MODEL:\n-1, 1, \nSATISFIABLE\n\n";
 
+// The modern search eliminates both variables of the one clause before it searches; the
+// model, extended to them, makes the clause's first literal true.
+const std::string modern_report = "starts                : 1\n"
+                                  "conflicts             : 0   (* /sec)\n"
+                                  "decisions             : 1   (* /sec)\n"
+                                  "propagations          : 0   (* /sec)\n"
+                                  "inspects              : 0   (* /sec)\n"
+                                  "CPU time              : * s\n"
+                                  "MODEL:\n"
+                                  "1, -1, \n"
+                                  "SATISFIABLE\n"
+                                  "\n";
+
 const std::string no_level = "Warning, last parametr has no argument, ignored.\n";
 
 std::string unknown(int i, const std::string& arg) {
@@ -69,6 +82,11 @@ TEST(CommandLine, Table) {
         {{f, "-"}, "Warning, 2. parameter is incorrect, equal to \"-\".n" + report, "", 0},
         {{"-v", "2", f}, unknown(2, "2") + unknown(3, f), "ERROR! Could not open file: -v\n", 1},
         {{missing}, "", "ERROR! Could not open file: " + missing + "\n", 1},
+        {{f, "--search=classic"}, report, "", 0},
+        {{f, "--search=modern"}, modern_report, "", 0},
+        {{f, "--search=modern", "--search=classic", "-v", "1"}, progress + report, "", 0},
+        {{f, "--search=fast"}, "", "ERROR! Bad value for option --search: fast\n", 1},
+        {{f, "--search"}, "", "ERROR! Option --search needs a value after =\n", 1},
     };
     for (const Case& c : cases) {
         std::string line;

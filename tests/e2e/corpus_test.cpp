@@ -51,24 +51,42 @@ TEST(Corpus, SmallProblemsAgreeWithCadical) {
         ASSERT_TRUE(peer.exit_code == 10 || peer.exit_code == 20) << peer.err;
         EXPECT_EQ(peer.exit_code == 10, problem.satisfiable);
 
-        RunResult r = runKindsat({file});
-        EXPECT_EQ(r.err, "");
-        bool satisfiable = r.exit_code == 0 && r.out.find("\nSATISFIABLE\n") != std::string::npos;
-        if (r.exit_code == 20) {
-            EXPECT_EQ(r.out, "Trivial problem\nUNSATISFIABLE\n");
-        } else {
-            EXPECT_EQ(r.exit_code, 0);
+        for (const char* search : {"--search=classic", "--search=modern"}) {
+            SCOPED_TRACE(search);
+            RunResult r = runKindsat({file, search});
+            EXPECT_EQ(r.err, "");
+            bool satisfiable =
+                r.exit_code == 0 && r.out.find("\nSATISFIABLE\n") != std::string::npos;
+            if (r.exit_code == 20) {
+                EXPECT_EQ(r.out, "Trivial problem\nUNSATISFIABLE\n");
+            } else {
+                EXPECT_EQ(r.exit_code, 0);
+            }
+            EXPECT_EQ(satisfiable, peer.exit_code == 10);
+            kindsat::tools::Report report = readReport(r.out);
+            EXPECT_EQ(report.error, "");
+            if (satisfiable) {
+                EXPECT_FALSE(
+                    findBrokenLine(readProblemFile(file).problem, report.model).has_value());
+            } else {
+                EXPECT_TRUE(report.model.empty());
+            }
+            verdicts[satisfiable]++;
         }
-        EXPECT_EQ(satisfiable, peer.exit_code == 10);
-        kindsat::tools::Report report = readReport(r.out);
-        EXPECT_EQ(report.error, "");
-        if (satisfiable) {
-            EXPECT_FALSE(findBrokenLine(readProblemFile(file).problem, report.model).has_value());
-        } else {
-            EXPECT_TRUE(report.model.empty());
-        }
-        verdicts[satisfiable]++;
     }
-    EXPECT_GT(verdicts[0], 20);
-    EXPECT_GT(verdicts[1], 20);
+    EXPECT_GT(verdicts[0], 40);
+    EXPECT_GT(verdicts[1], 40);
+}
+
+// Same file and options, same run: the counters, the model and the progress lines repeat.
+TEST(Corpus, ModernSearchRepeatsItself) {
+    if (!haveCorpus()) GTEST_SKIP() << "no corpus at " KINDSAT_CORPUS_DIR;
+    for (const char* path : {"/blocksworld/bw_large.d.cnf", "/uf250/uf250-01.cnf"}) {
+        std::string file = KINDSAT_CORPUS_DIR + std::string(path);
+        RunResult first = runKindsat({file, "--search=modern", "-v", "1"});
+        RunResult second = runKindsat({file, "--search=modern", "-v", "1"});
+        EXPECT_EQ(first.exit_code, 0) << path;
+        EXPECT_NE(first.out.find("Modern -- restart"), std::string::npos) << path;
+        EXPECT_EQ(maskTimes(first.out), maskTimes(second.out)) << path;
+    }
 }

@@ -98,25 +98,29 @@ TEST(Kinds, ReadmeExampleUsesEveryKindAndItsModelHolds) {
 }
 
 TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
-    Solvers solvers{KINDSAT_BINARY, findProgram("cadical")};
-    if (solvers.cadical.empty()) GTEST_SKIP() << "cadical is not installed";
-    int verdicts[2] = {};
-    for (uint64_t seed = 1000; seed < 1300; seed++) {
-        Problem problem = randomProblem(seed, 40);
-        Judgement j = judge(problem, solvers);
-        EXPECT_EQ(j.finding, Finding::None)
-            << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
-            << problemText(problem);
-        if (j.finding != Finding::None) continue;
-        bool sat = j.verdict == Verdict::Satisfiable;
-        verdicts[sat]++;
-        if (problem.var_count <= 12) {
-            EXPECT_EQ(bruteForceModel(problem).has_value(), sat) << problemText(problem);
+    std::string cadical = findProgram("cadical");
+    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    for (const char* search : {"--search=classic", "--search=modern"}) {
+        SCOPED_TRACE(search);
+        Solvers solvers{KINDSAT_BINARY, cadical, {search}};
+        int verdicts[2] = {};
+        for (uint64_t seed = 1000; seed < 1300; seed++) {
+            Problem problem = randomProblem(seed, 40);
+            Judgement j = judge(problem, solvers);
+            EXPECT_EQ(j.finding, Finding::None)
+                << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
+                << problemText(problem);
+            if (j.finding != Finding::None) continue;
+            bool sat = j.verdict == Verdict::Satisfiable;
+            verdicts[sat]++;
+            if (problem.var_count <= 12) {
+                EXPECT_EQ(bruteForceModel(problem).has_value(), sat) << problemText(problem);
+            }
         }
+        // Both verdicts are common, or the comparison says little.
+        EXPECT_GT(verdicts[0], 60);
+        EXPECT_GT(verdicts[1], 60);
     }
-    // Both verdicts are common, or the comparison says little.
-    EXPECT_GT(verdicts[0], 60);
-    EXPECT_GT(verdicts[1], 60);
 }
 
 } // namespace

@@ -46,7 +46,9 @@ CadicalAnswer runCadical(const std::string& cadical, const std::string& cnf_path
 Judgement judge(const Problem& problem, const Solvers& solvers) {
     Judgement j;
     TempFile file(problemText(problem));
-    RunResult r = runProgram({solvers.kindsat, file.path()});
+    std::vector<std::string> command{solvers.kindsat, file.path()};
+    command.insert(command.end(), solvers.options.begin(), solvers.options.end());
+    RunResult r = runProgram(command);
     Report report = readReport(r.out);
     bool trivial = r.exit_code == 20 && r.out == "Trivial problem\nUNSATISFIABLE\n";
     if (!trivial &&

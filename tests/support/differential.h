@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/check.h"
 #include "tools/problem.h"
@@ -29,8 +30,9 @@ struct Judgement {
 };
 
 struct Solvers {
-    std::string kindsat; // path of the kindsat program
-    std::string cadical; // path of the cadical program
+    std::string kindsat;              // path of the kindsat program
+    std::string cadical;              // path of the cadical program
+    std::vector<std::string> options; // given to kindsat after the problem file
 };
 
 struct CadicalAnswer {

@@ -46,6 +46,7 @@ class FakeConstraint : public Constraint {
     void explain(Solver&, Lit, Vec<Lit>& reasonOut) override {
         for (Lit q : reason) reasonOut.push(q);
     }
+    void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override { explain(S, p, reasonOut); }
     const char* name() override { return "fake"; }
 };
 

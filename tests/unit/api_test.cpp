@@ -1,5 +1,6 @@
 // The C++ API: incremental solving against fresh solves, assumptions and the failed ones,
-// carried-over learning, the learnt clauses it tells, stopping, and refused input.
+// carried-over learning, the learnt clauses it tells, stopping, and refused input; each test
+// runs with both searches.
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
@@ -16,6 +17,16 @@ using namespace kindsat::test;
 using kindsat::tools::Line;
 
 namespace {
+
+class Api : public testing::TestWithParam<Search> {
+  protected:
+    // An engine with the search of the test's run.
+    Engine engine() const {
+        Engine e;
+        e.setSearch(GetParam());
+        return e;
+    }
+};
 
 void addAll(Engine& engine, const std::vector<Line>& lines, size_t count) {
     for (size_t i = 0; i < count; i++) ASSERT_FALSE(addLine(engine, lines[i]));
@@ -48,17 +59,17 @@ Verdict solveUnder(Engine& engine, const std::vector<int>& assumptions) {
     return engine.solve();
 }
 
-TEST(Api, IncrementalSolvesMatchFreshSolves) {
+TEST_P(Api, IncrementalSolvesMatchFreshSolves) {
     const int vars = 30, chunk = 10;
     int verdicts[3] = {0, 0, 0};
     for (uint32_t seed = 1; seed <= 30; seed++) {
         std::vector<Line> lines = randomLines(seed, vars, 80);
-        Engine incremental;
+        Engine incremental = engine();
         for (size_t count = chunk; count <= lines.size(); count += chunk) {
             for (size_t i = count - chunk; i < count; i++)
                 ASSERT_FALSE(addLine(incremental, lines[i]));
             Verdict verdict = incremental.solve();
-            Engine fresh;
+            Engine fresh = engine();
             addAll(fresh, lines, count);
             ASSERT_EQ(verdict, fresh.solve()) << "seed " << seed << ", lines " << count;
             if (verdict == Verdict::Satisfiable) {
@@ -72,13 +83,13 @@ TEST(Api, IncrementalSolvesMatchFreshSolves) {
     EXPECT_GT(verdicts[int(Verdict::Unsatisfiable)], 20);
 }
 
-TEST(Api, FailedAssumptionsAloneHaveNoModel) {
+TEST_P(Api, FailedAssumptionsAloneHaveNoModel) {
     const int vars = 40;
     int unsatisfiable = 0, smaller = 0;
     for (uint32_t seed = 1; seed <= 40; seed++) {
         std::vector<Line> lines = randomLines(seed, vars, 60);
         std::mt19937 random(seed);
-        Engine engine;
+        Engine engine = this->engine();
         addAll(engine, lines, lines.size());
         for (int round = 0; round < 5; round++) {
             std::vector<int> assumptions;
@@ -96,7 +107,7 @@ TEST(Api, FailedAssumptionsAloneHaveNoModel) {
             std::vector<int> failed = failedLits(engine, vars, assumptions);
             smaller += failed.size() < assumptions.size();
             ASSERT_EQ(solveUnder(engine, failed), Verdict::Unsatisfiable) << "seed " << seed;
-            Engine fresh;
+            Engine fresh = this->engine();
             addAll(fresh, lines, lines.size());
             ASSERT_EQ(solveUnder(fresh, failed), Verdict::Unsatisfiable) << "seed " << seed;
         }
@@ -105,7 +116,7 @@ TEST(Api, FailedAssumptionsAloneHaveNoModel) {
     EXPECT_GT(smaller, unsatisfiable / 2);
 }
 
-TEST(Api, FailedAssumptionsAreThoseTheProofUses) {
+TEST_P(Api, FailedAssumptionsAreThoseTheProofUses) {
     struct Case {
         const char* what;
         std::vector<Line> lines;
@@ -136,15 +147,15 @@ TEST(Api, FailedAssumptionsAreThoseTheProofUses) {
          {1}},
     };
     for (const Case& c : cases) {
-        Engine engine;
+        Engine engine = this->engine();
         addAll(engine, c.lines, c.lines.size());
         EXPECT_EQ(solveUnder(engine, c.assumptions), Verdict::Unsatisfiable) << c.what;
         EXPECT_EQ(failedLits(engine, 8, c.assumptions), c.failed) << c.what;
     }
 }
 
-TEST(Api, AssumptionsHoldForOneSolve) {
-    Engine engine;
+TEST_P(Api, AssumptionsHoldForOneSolve) {
+    Engine engine = this->engine();
     ASSERT_FALSE(engine.addClause({1, 2}));
     EXPECT_EQ(solveUnder(engine, {-1, -2}), Verdict::Unsatisfiable);
     EXPECT_TRUE(engine.failed(-1));
@@ -162,8 +173,7 @@ TEST(Api, AssumptionsHoldForOneSolve) {
 }
 
 // Every clause of a pigeon hole problem, switched on by the assumption of one more variable.
-Engine guardedPigeonHole(int pigeons, int holes, int guard) {
-    Engine engine;
+Engine guardedPigeonHole(Engine engine, int pigeons, int holes, int guard) {
     for (std::vector<int> clause : pigeonHole(pigeons, holes)) {
         clause.push_back(-guard);
         EXPECT_FALSE(engine.addClause(clause));
@@ -171,9 +181,9 @@ Engine guardedPigeonHole(int pigeons, int holes, int guard) {
     return engine;
 }
 
-TEST(Api, LearntClausesCarryOverToTheNextSolve) {
+TEST_P(Api, LearntClausesCarryOverToTheNextSolve) {
     const int guard = 100;
-    Engine engine = guardedPigeonHole(6, 5, guard);
+    Engine engine = guardedPigeonHole(this->engine(), 6, 5, guard);
     EXPECT_EQ(solveUnder(engine, {guard}), Verdict::Unsatisfiable);
     EXPECT_TRUE(engine.failed(guard));
     int64_t first = engine.statistics().conflicts;
@@ -183,8 +193,8 @@ TEST(Api, LearntClausesCarryOverToTheNextSolve) {
     EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
 }
 
-TEST(Api, TerminateStopsALongSearch) {
-    Engine engine;
+TEST_P(Api, TerminateStopsALongSearch) {
+    Engine engine = this->engine();
     for (const std::vector<int>& clause : pigeonHole(9, 8)) ASSERT_FALSE(engine.addClause(clause));
     int calls = 0;
     engine.setTerminate([&calls] { return ++calls == 200; });
@@ -198,8 +208,9 @@ TEST(Api, TerminateStopsALongSearch) {
     EXPECT_EQ(calls, 200);
 }
 
-std::vector<std::vector<int>> learntClauses(const Clauses& clauses, int max_length) {
+std::vector<std::vector<int>> learntClauses(Search search, const Clauses& clauses, int max_length) {
     Engine engine;
+    engine.setSearch(search);
     for (const std::vector<int>& clause : clauses) EXPECT_FALSE(engine.addClause(clause));
     std::vector<std::vector<int>> learnt;
     engine.setLearn(max_length, [&](const std::vector<int>& clause) { learnt.push_back(clause); });
@@ -207,16 +218,16 @@ std::vector<std::vector<int>> learntClauses(const Clauses& clauses, int max_leng
     return learnt;
 }
 
-TEST(Api, LearntClausesFollowFromTheProblem) {
+TEST_P(Api, LearntClausesFollowFromTheProblem) {
     Clauses clauses = pigeonHole(6, 5);
-    std::vector<std::vector<int>> all = learntClauses(clauses, 1 << 20);
+    std::vector<std::vector<int>> all = learntClauses(GetParam(), clauses, 1 << 20);
     std::vector<std::vector<int>> short_ones;
     for (const std::vector<int>& clause : all)
         if (clause.size() <= 3) short_ones.push_back(clause);
     ASSERT_GT(short_ones.size(), 0u);
     ASSERT_LT(short_ones.size(), all.size());
     // The callback does not change the search: a shorter limit reports a part of the same.
-    EXPECT_EQ(learntClauses(clauses, 3), short_ones);
+    EXPECT_EQ(learntClauses(GetParam(), clauses, 3), short_ones);
     Engine check;
     for (const std::vector<int>& clause : clauses) ASSERT_FALSE(check.addClause(clause));
     for (const std::vector<int>& clause : all) {
@@ -226,7 +237,7 @@ TEST(Api, LearntClausesFollowFromTheProblem) {
     }
 }
 
-TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
+TEST_P(Api, RefusedInputChangesNothingAndPrintsNothing) {
     struct Case {
         Line line;
         ErrorCode code;
@@ -244,7 +255,7 @@ TEST(Api, RefusedInputChangesNothingAndPrintsNothing) {
         {{Kind::Matrix, {2, 1, 2, 4, 1}}, ErrorCode::Malformed},
     };
     std::vector<Line> lines = randomLines(7, 12, 20);
-    Engine plain, tried;
+    Engine plain = engine(), tried = engine();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     for (size_t i = 0; i < lines.size(); i++) {
@@ -325,8 +336,8 @@ TEST(Api, MovedFromEngineIsEmpty) {
     EXPECT_EQ(b.statistics().starts, 1);
 }
 
-TEST(Api, UnsatisfiableForGoodStaysSo) {
-    Engine engine;
+TEST_P(Api, UnsatisfiableForGoodStaysSo) {
+    Engine engine = this->engine();
     ASSERT_FALSE(engine.addClause({1}));
     ASSERT_FALSE(engine.addClause({-1}));
     EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
@@ -335,5 +346,10 @@ TEST(Api, UnsatisfiableForGoodStaysSo) {
     EXPECT_EQ(solveUnder(engine, {2}), Verdict::Unsatisfiable);
     EXPECT_FALSE(engine.failed(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Searches, Api, testing::Values(Search::Classic, Search::Modern),
+                         [](const testing::TestParamInfo<Search>& info) {
+                             return info.param == Search::Classic ? "Classic" : "Modern";
+                         });
 
 } // namespace

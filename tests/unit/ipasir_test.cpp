@@ -75,7 +75,8 @@ TEST(Ipasir, TerminateStopsALongSearch) {
     EXPECT_EQ(calls, 50);
 }
 
-// The learn callback gets what the C++ API's gets, 0-terminated, with the same length limit.
+// The learn callback gets what the C++ API's gets with the modern search (IPASIR's), 0-terminated,
+// with the same length limit.
 TEST(Ipasir, LearnGetsTheEnginesClauses) {
     Clauses clauses = kindsat::test::pigeonHole(6, 5);
     for (int max_length : {3, 1 << 20}) {
@@ -89,6 +90,7 @@ TEST(Ipasir, LearnGetsTheEnginesClauses) {
         EXPECT_EQ(ipasir_solve(s.solver), 20);
 
         kindsat::Engine engine;
+        engine.setSearch(kindsat::Search::Modern);
         for (const std::vector<int>& clause : clauses) ASSERT_FALSE(engine.addClause(clause));
         std::vector<std::vector<int>> learnt;
         engine.setLearn(max_length,

@@ -66,6 +66,13 @@ class Loaded {
         c->explain(S, d == 0 ? lit_Undef : toLit(d), out);
         return numbers(out, out.size());
     }
+
+    // The same with explainBefore, on the trail as it stands.
+    std::vector<int> explainBefore(Constraint* c, int d) {
+        Vec<Lit> out;
+        c->explainBefore(S, d == 0 ? lit_Undef : toLit(d), out);
+        return numbers(out, out.size());
+    }
 };
 
 } // namespace kindsat

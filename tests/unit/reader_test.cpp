@@ -38,6 +38,7 @@ class Recorder : public Constraint {
     void remove(Solver&, bool) override {}
     bool propagate(Solver&, Lit, bool&) override { return true; }
     void explain(Solver&, Lit, Vec<Lit>&) override {}
+    void explainBefore(Solver&, Lit, Vec<Lit>&) override {}
     const char* name() override { return kind; }
 
   private:

@@ -1,0 +1,133 @@
+// Propagation of the modern search. Clauses are visited through watches of their own with a
+// blocking literal, binary clauses without reading the clause at all; every other kind is
+// woken through its Constraint watches exactly as in the classic search.
+#include "constraints/clause.h"
+#include "solver/modern_search.h"
+
+namespace kindsat {
+
+void ModernSearch::watch(Clause* c) {
+    bool binary = c->size() == 2;
+    watches[index(~c->data[0])].push(Watch{c, c->data[1], binary});
+    watches[index(~c->data[1])].push(Watch{c, c->data[0], binary});
+}
+
+void ModernSearch::takeClauseWatches() {
+    has_kinds = false;
+    for (int i = 0; i < S.constraints.size(); i++) has_kinds |= !S.constraints[i]->is_clause;
+    watches.growTo(2 * S.varCount());
+    for (int l = 0; l < S.watches.size(); l++) {
+        Vec<Constraint*>& ws = S.watches[l];
+        int j = 0;
+        for (int i = 0; i < ws.size(); i++) {
+            if (!ws[i]->is_clause) {
+                ws[j++] = ws[i];
+                continue;
+            }
+            Clause* c = static_cast<Clause*>(ws[i]);
+            Lit other = c->data[0] == ~Lit::fromCode(l) ? c->data[1] : c->data[0];
+            watches[l].push(Watch{c, other, c->size() == 2});
+        }
+        ws.shrink(ws.size() - j);
+    }
+}
+
+void ModernSearch::returnClauseWatches() {
+    for (int l = 0; l < watches.size(); l++) {
+        for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause);
+        watches[l].clear();
+    }
+}
+
+Constraint* ModernSearch::propagate() {
+    while (S.propQ.size() > 0) {
+        S.stats.propagations++;
+        Lit p = S.propQ.dequeue();
+        Lit false_lit = ~p;
+        Constraint* confl = nullptr;
+
+        Vec<Watch>& ws = watches[index(p)];
+        Watch* i = ws.data;
+        Watch* j = ws.data;
+        Watch* end = ws.data + ws.size();
+        while (i != end) {
+            Watch w = *i++;
+            TruthValue b = S.value(w.blocker);
+            if (b == l_True) {
+                *j++ = w;
+                continue;
+            }
+            Clause* c = w.clause;
+            if (w.binary) {
+                *j++ = w;
+                if (b == l_False) {
+                    confl = c;
+                    break;
+                }
+                if (c->data[0] != w.blocker) {
+                    c->data[1] = c->data[0];
+                    c->data[0] = w.blocker;
+                }
+                S.bind(w.blocker, c);
+                continue;
+            }
+            if (c->data[0] == false_lit) {
+                c->data[0] = c->data[1];
+                c->data[1] = false_lit;
+            }
+            Lit first = c->data[0];
+            TruthValue f = first == w.blocker ? b : S.value(first);
+            if (f == l_True) {
+                *j++ = Watch{c, first, false};
+                continue;
+            }
+            int n = c->size();
+            bool moved = false;
+            for (int k = 2; k < n; k++)
+                if (S.value(c->data[k]) != l_False) {
+                    c->data[1] = c->data[k];
+                    c->data[k] = false_lit;
+                    watches[index(~c->data[1])].push(Watch{c, first, false});
+                    moved = true;
+                    break;
+                }
+            if (moved) continue;
+            *j++ = Watch{c, first, false};
+            if (f == l_False) {
+                confl = c;
+                break;
+            }
+            S.bind(first, c);
+        }
+        // Every watch passed was inspected: those up to i, less the ones a conflict left.
+        S.stats.inspects += int64_t(i - ws.data);
+        while (i != end) *j++ = *i++;
+        ws.shrink(ws.size() - int(j - ws.data));
+        if (confl != nullptr) {
+            S.propQ.clear();
+            return confl;
+        }
+
+        // The other kinds, as the Solver's propagation wakes them.
+        if (!has_kinds) continue;
+        Vec<Constraint*>& ks = S.watches[index(p)];
+        int a = 0, z = 0;
+        while (confl == nullptr && a < ks.size()) {
+            S.stats.inspects++;
+            bool keep = false;
+            Constraint* k = ks[a];
+            if (!k->propagate(S, p, keep)) confl = k;
+            if (keep) ks[z++] = k;
+            a++;
+        }
+        while (a < ks.size()) ks[z++] = ks[a++];
+        ks.shrink(a - z);
+        if (confl != nullptr) {
+            S.propQ.clear();
+            return confl;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace kindsat

@@ -1,0 +1,202 @@
+// The modern search's loop: propagate, learn from each conflict, restart, reduce, switch
+// between the focused and the stable mode, and decide by the heap with saved or target
+// phases. Assumptions are the first decisions, one level each, as in the classic search's
+// analysis of failed assumptions, which is used here as it stands.
+#include "solver/modern_search.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "constraints/clause.h"
+
+namespace kindsat {
+
+ModernSearch::ModernSearch(Solver& S) : S(S) {
+    for (Var x = 0; x < S.varCount(); x++) addVar(x);
+}
+
+ModernSearch::~ModernSearch() {
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
+}
+
+void ModernSearch::addVar(Var x) {
+    order.addVar(x);
+    saved_phase.push(1);
+    target_phase.push(0);
+    seen.push(0);
+}
+
+void ModernSearch::progressLine(const char* event) {
+    if (S.verbosity < 1) return;
+    std::printf("%sModern -- %s (%s)   conflicts=%" PRId64 "   learnts=%d   fixed=%d\n",
+                S.line_prefix, event, stable ? "stable" : "focused", S.stats.conflicts,
+                learnts.size(), S.decisionLevel() == 0 ? S.assignedCount() : S.level_marks[0]);
+    std::fflush(stdout); // a log file keeps the progress of a run that is killed
+}
+
+// Unassigns down to level, saving each variable's phase and giving it back to the heap.
+void ModernSearch::backtrack(int level, bool save_phases) {
+    if (S.decisionLevel() <= level) return;
+    int first = S.level_marks[level];
+    while (S.trail.size() > first) {
+        Lit p = S.trail.last();
+        if (save_phases) saved_phase[var(p)] = sign(p) ? -1 : 1;
+        S.unbindLast();
+        order.insert(var(p));
+    }
+    S.level_marks.shrink(S.level_marks.size() - level);
+}
+
+Var ModernSearch::nextDecision() {
+    for (;;) {
+        Var x = order.removeMax();
+        if (x == var_Undef) return x;
+        if (S.value(x) == l_Undef && !(x < eliminated.size() && eliminated[x])) return x;
+    }
+}
+
+void ModernSearch::restart() {
+    backtrack(0);
+    restarts.done(stable);
+    S.stats.starts++;
+    if (stable) target_size = 0;
+    progressLine("restart");
+}
+
+void ModernSearch::switchMode() {
+    stable = !stable;
+    mode_length *= 2;
+    mode_switch_at = S.stats.conflicts + mode_length;
+    restarts.since_restart = 0;
+    target_size = 0;
+    progressLine("mode switch");
+}
+
+// The target phases: the assignment of the longest conflict-free trail since the last restart,
+// below the level of the conflict.
+void ModernSearch::saveTarget() {
+    int size = S.level_marks.last();
+    if (size <= target_size) return;
+    target_size = size;
+    for (int i = 0; i < size; i++) {
+        Lit p = S.trail[i];
+        target_phase[var(p)] = sign(p) ? -1 : 1;
+    }
+}
+
+// Level-0 units make clauses satisfied for good; drop them when new units came.
+void ModernSearch::simplifyAtRoot() {
+    if (S.assignedCount() == fixed_at_simplify) return;
+    fixed_at_simplify = S.assignedCount();
+    dropSatisfied();
+}
+
+bool ModernSearch::solve(Vec<Lit>& assumptions) {
+    S.stopped = false;
+    S.failed_assumptions.clear();
+    S.model.clear();
+    // Learnt clauses of a classic solve lack the modern bookkeeping; they are redundant.
+    for (int i = 0; i < S.learnts.size(); i++) S.learnts[i]->remove(S, false);
+    S.learnts.clear();
+    S.simplifyAtRoot();
+    if (!S.ok) return false;
+    S.root_level = 0;
+    S.stats.starts++;
+    if (S.one_shot && !elimination_done) {
+        elimination_done = true;
+        eliminate();
+    }
+    takeClauseWatches();
+    bool result = search(assumptions);
+    returnClauseWatches();
+    return result;
+}
+
+bool ModernSearch::search(Vec<Lit>& assumptions) {
+    Vec<Lit> learnt;
+    for (;;) {
+        Constraint* confl = propagate();
+        if (confl != nullptr) {
+            S.stats.conflicts++;
+            if (S.decisionLevel() == 0) {
+                S.ok = false;
+                return false;
+            }
+            if ((S.terminate != nullptr && S.terminate(S.terminate_state)) || S.stopRequested()) {
+                S.stopped = true;
+                backtrack(0);
+                return false;
+            }
+            if (stable) saveTarget();
+            int g = analyze(confl, learnt);
+            restarts.conflict(g);
+            int jump = 0;
+            if (learnt.size() > 1) jump = S.level[var(learnt[1])];
+            backtrack(jump);
+            learn(learnt, g);
+            order.decayAll();
+            clause_bump /= 0.999;
+            continue;
+        }
+        if (S.stats.conflicts >= mode_switch_at) {
+            switchMode();
+            restart();
+        } else if (restarts.due(stable))
+            restart();
+        if (S.stats.conflicts >= reduce_at) {
+            reduce();
+            reduce_at = S.stats.conflicts + int64_t(1000 * std::sqrt(double(reduce_round)));
+            vivify_due = true;
+        }
+        if (S.decisionLevel() == 0) {
+            simplifyAtRoot();
+            if (!S.ok) return false;
+            if (vivify_due) {
+                vivify_due = false;
+                vivify();
+                if (!S.ok) return false;
+                continue;
+            }
+        }
+
+        Lit next = lit_Undef;
+        while (S.decisionLevel() < assumptions.size()) {
+            Lit a = assumptions[S.decisionLevel()];
+            if (S.value(a) == l_True) {
+                S.level_marks.push(
+                    S.trail.size()); // an empty level keeps levels and indices aligned
+                continue;
+            }
+            if (S.value(a) == l_False) {
+                mustHold(!S.assume(a));
+                S.analyzeFinal(nullptr, a);
+                for (Var x = 0; x < S.varCount(); x++) order.insert(x);
+                return false;
+            }
+            next = a;
+            break;
+        }
+        if (S.stopRequested()) {
+            S.stopped = true;
+            backtrack(0);
+            return false;
+        }
+        if (next == lit_Undef) {
+            S.stats.decisions++;
+            Var x = nextDecision();
+            if (x == var_Undef) {
+                S.model.growTo(S.varCount());
+                for (Var y = 0; y < S.varCount(); y++) S.model[y] = S.value(y);
+                extendModel();
+                backtrack(0);
+                return true;
+            }
+            signed char phase = stable && target_phase[x] != 0 ? target_phase[x] : saved_phase[x];
+            next = Lit(x, phase < 0);
+        }
+        mustHold(S.assume(next));
+    }
+}
+
+} // namespace kindsat

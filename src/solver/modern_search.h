@@ -1,0 +1,131 @@
+// The modern search, chosen by SearchKind::Modern: conflict analysis on the intact trail with
+// recursive minimisation and the glue (LBD) of every learnt clause, a heap order with phase
+// saving, glue-driven restarts in a focused mode alternating with Luby restarts and target
+// phases in a stable mode, and learnt clauses kept in three tiers by glue. It shares the
+// Solver's assignment, trail and propagation, so every kind is woken as in the classic search.
+#pragma once
+
+#include <cstdint>
+
+#include "global/lit.h"
+#include "global/vec.h"
+#include "solver/restart.h"
+#include "solver/solver.h"
+#include "varorder/heap_order.h"
+
+namespace kindsat {
+
+// A clause watch of the modern search: the clause and a literal of it (the blocker) that,
+// when true, spares the visit; a binary clause's blocker is its other literal, so its visit
+// never reads the clause.
+struct Watch {
+    Clause* clause;
+    Lit blocker;
+    bool binary;
+};
+
+class ModernSearch {
+  public:
+    explicit ModernSearch(Solver& S);
+    ~ModernSearch();
+    ModernSearch(const ModernSearch&) = delete;
+    ModernSearch& operator=(const ModernSearch&) = delete;
+
+    void addVar(Var x);
+    // As Solver::solve: true with S.model set, false when unsatisfiable under the assumptions
+    // (S.failed_assumptions) or stopped (S.stopped).
+    bool solve(Vec<Lit>& assumptions);
+
+    // modern_analyze.cpp
+    // Learns from confl at the current level: learnt gets the asserting literal first and a
+    // literal of the backjump level second; returns the glue.
+    int analyze(Constraint* confl, Vec<Lit>& learnt);
+    // The true literals (assigned before t) that forced the true literal t; a learnt clause
+    // resolved on counts as used.
+    void reasonOf(Lit t, Vec<Lit>& out, bool resolved);
+
+    // modern_propagate.cpp
+    // During a solve the clauses are watched here and the Solver's lists hold the other kinds
+    // only; between solves every watch is back in the Solver's lists, as the classic search
+    // and the constraints' create and remove expect.
+    void takeClauseWatches();
+    void returnClauseWatches();
+    void watch(Clause* c);
+    Constraint* propagate();
+
+    // modern_reduce.cpp
+    // Records a learnt clause (the learn callback is told of it); null for a unit, which the
+    // caller binds.
+    Clause* newLearnt(Vec<Lit>& lits, int glue);
+    // newLearnt, then binds the asserting literal.
+    void learn(Vec<Lit>& lits, int glue);
+    void freeMarkedLearnts();
+    void reduce();
+    // At level 0: drops the clauses, problem or learnt, that a true literal satisfies.
+    void dropSatisfied();
+    void bumpClause(Clause* c);
+
+    // modern_eliminate.cpp
+    void eliminate();
+    void eliminateRound(Vec<Vec<Clause*>>& occs, int& count);
+    bool resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out);
+    void extendModel();
+
+    // modern_subsume.cpp
+    void subsumeLearnts();
+
+    // modern_vivify.cpp
+    void vivify();
+    bool vivifyClause(Clause* c, Vec<Lit>& out);
+
+    // The glue limits of the core and the middle tier.
+    static constexpr uint32_t core_glue = 2;
+    static constexpr uint32_t middle_glue = 6;
+
+  private:
+    Solver& S;
+    HeapOrder order;
+    Vec<signed char> saved_phase;  // 1 true, -1 false
+    Vec<signed char> target_phase; // 0: none
+    int target_size = 0;
+    bool stable = false;
+    Restarts restarts;
+    int64_t mode_switch_at = 1000;
+    int64_t mode_length = 1000;
+
+    Vec<Vec<Watch>> watches; // by the literal whose truth wakes the clause, as S.watches
+    bool has_kinds = false;  // whether S.watches holds anything during the solve
+    Vec<Clause*> learnts;
+    double clause_bump = 1.0;
+    int reduce_round = 0;
+    int64_t reduce_at = 1000;
+    int fixed_at_simplify = -1;
+    int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
+    bool vivify_due = false;
+
+    bool elimination_done = false;
+    Vec<char> eliminated;
+    Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
+    Vec<int> lit_stamp;
+
+    Vec<char> seen;
+    Vec<Var> to_clear;
+    Vec<Lit> reason_lits;
+    Vec<Lit> stack;
+    Vec<int> level_stamp;
+    int stamp = 0;
+
+    Var nextDecision();
+    void backtrack(int level, bool save_phases = true);
+    void restart();
+    void switchMode();
+    void saveTarget();
+    void simplifyAtRoot();
+    bool search(Vec<Lit>& assumptions);
+    void collectGarbage(Vec<Clause*>& marked);
+    bool redundant(Lit p, uint32_t levels);
+    int glue(const Lit* lits, int n);
+    void progressLine(const char* event);
+};
+
+} // namespace kindsat

@@ -1,0 +1,53 @@
+// Subsumption among the learnt clauses, after each reduction: a learnt clause that holds all
+// literals of another learnt clause is implied by it and goes. Clauses are taken by size, each
+// kept one filed under its literal with the fewest filed clauses, so a clause is checked
+// against the smaller ones that share a literal with it.
+#include "constraints/clause.h"
+#include "global/sort.h"
+#include "solver/modern_search.h"
+
+namespace kindsat {
+
+// Enough for the learnt clauses of a reduction interval, little against the search.
+static constexpr int64_t subsume_steps = 2000000;
+
+void ModernSearch::subsumeLearnts() {
+    Vec<Clause*> order;
+    for (int i = 0; i < learnts.size(); i++) order.push(learnts[i]);
+    sort(order, [](Clause* x, Clause* y) { return x->size() < y->size(); });
+    Vec<Vec<Clause*>> filed;
+    filed.growTo(2 * S.varCount());
+    lit_stamp.growTo(2 * S.varCount(), 0);
+    Vec<Clause*> marked;
+    int64_t steps = 0;
+    for (int i = 0; i < order.size() && steps < subsume_steps; i++) {
+        Clause* c = order[i];
+        stamp++;
+        for (int k = 0; k < c->size(); k++) lit_stamp[index(c->data[k])] = stamp;
+        bool subsumed = false;
+        for (int k = 0; k < c->size() && !subsumed; k++) {
+            Vec<Clause*>& candidates = filed[index(c->data[k])];
+            for (int m = 0; m < candidates.size() && !subsumed; m++) {
+                Clause* d = candidates[m];
+                steps += d->size();
+                int q = 0;
+                while (q < d->size() && lit_stamp[index(d->data[q])] == stamp) q++;
+                subsumed = q == d->size();
+            }
+        }
+        if (subsumed && !c->isReason(S)) {
+            c->garbage = true;
+            marked.push(c);
+            continue;
+        }
+        int best = 0;
+        for (int k = 1; k < c->size(); k++)
+            if (filed[index(c->data[k])].size() < filed[index(c->data[best])].size()) best = k;
+        filed[index(c->data[best])].push(c);
+    }
+    if (marked.size() == 0) return;
+    collectGarbage(marked);
+    freeMarkedLearnts();
+}
+
+} // namespace kindsat

@@ -1,0 +1,62 @@
+// The modern search on plain clause problems, with and without the variable elimination of
+// one-shot runs: the verdicts of the classic search, models that satisfy every clause (also
+// on the eliminated variables), and the same run twice.
+#include <gtest/gtest.h>
+
+#include "support/cnf.h"
+#include "tools/check.h"
+
+using namespace kindsat;
+using namespace kindsat::test;
+
+namespace {
+
+struct Answer {
+    bool satisfiable;
+    std::vector<int> model;
+    SearchStats stats;
+};
+
+Answer solve(const Clauses& clauses, SearchKind search, bool one_shot) {
+    Solver S;
+    S.search_kind = search;
+    S.one_shot = one_shot;
+    bool sat = addProblem(S, clauses) && S.solve();
+    return {sat, sat ? modelOf(S) : std::vector<int>{}, S.stats};
+}
+
+TEST(ModernSearch, AgreesWithTheClassicSearchAndEliminationKeepsModels) {
+    int verdicts[2] = {};
+    for (uint32_t seed = 1; seed <= 120; seed++) {
+        int vars = 20 + int(seed % 5) * 15;
+        Clauses clauses = random3Cnf(seed, vars, vars * 37 / 10);
+        // A chain of binary clauses gives elimination easy prey.
+        for (int x = 1; x < 10; x++) clauses.push_back({-x, x + 1});
+        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
+        for (bool one_shot : {false, true}) {
+            Answer a = solve(clauses, SearchKind::Modern, one_shot);
+            ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", one shot " << one_shot;
+            if (a.satisfiable) {
+                EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
+                    << "seed " << seed << ", one shot " << one_shot;
+            }
+        }
+        verdicts[expected]++;
+    }
+    EXPECT_GT(verdicts[0], 20);
+    EXPECT_GT(verdicts[1], 20);
+}
+
+TEST(ModernSearch, PigeonHolesAndRepeatability) {
+    for (int holes = 3; holes <= 7; holes++) {
+        EXPECT_FALSE(solve(pigeonHole(holes + 1, holes), SearchKind::Modern, true).satisfiable);
+        Answer a = solve(pigeonHole(holes, holes), SearchKind::Modern, true);
+        Answer b = solve(pigeonHole(holes, holes), SearchKind::Modern, true);
+        ASSERT_TRUE(a.satisfiable);
+        EXPECT_EQ(a.model, b.model);
+        EXPECT_EQ(a.stats.conflicts, b.stats.conflicts);
+        EXPECT_EQ(a.stats.inspects, b.stats.inspects);
+    }
+}
+
+} // namespace
