@@ -2,19 +2,20 @@
 solved by kindsat's two searches and by the peers kissat and cadical with one
 time limit, in one run.
 
-    python3 bench/hard.py [--kindsat PATH] [--kissat PATH] [--cadical PATH]
-                          [--corpus DIR] [--timeout S] [--jobs N] [--only a,b]
+    python3 bench/hard.py [--kindsat PATH] [--kindsat-check PATH] [--kissat PATH]
+                          [--cadical PATH] [--timeout S] [--jobs N] [--only a,b]
                           [--out PREFIX]
 
 kissat is found through --kissat, else the KISSAT setting of the environment,
 else PATH (build it from ../shared/peers/kissat-4.0.4.tar.gz into a build
-folder: ./configure && make). The corpus is found through --corpus, else
-KINDSAT_CORPUS, else ../shared/corpus beside the project. Writes PREFIX.csv
+folder: ./configure && make). The corpus is found as by the other bench tools
+(KINDSAT_CORPUS_DIR, else ../shared/corpus beside the project). Writes PREFIX.csv
 (one row per run), PREFIX-summary.md (solved counts, PAR-2, geometric-mean
 ratios) and PREFIX.png (the cactus plot); see README.md.
 
-Every kindsat model is checked against the problem, and every verdict against
-the known one (the corpus manifest, the generator's, or the other solvers').
+Every kindsat model is checked by kindsat-check (found beside kindsat or in its
+build's tools/ unless named), and every verdict against the known one (the
+corpus manifest's or the generator's).
 """
 
 import argparse
@@ -30,9 +31,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-import formula  # noqa: E402
 import gen  # noqa: E402
 import run  # noqa: E402
+from settings import CORPUS, kindsat_tool  # noqa: E402
 
 # Corpus families of the set, every problem of each.
 CORPUS_FAMILIES = ["sc21", "satrace2015", "blocksworld", "sudoku", "bf", "uf250", "uuf250"]
@@ -82,9 +83,8 @@ def solve(solver, paths, problem, timeout):
         row["verdict"] = verdicts[-1] if verdicts else ""
         row["status"] = "ok" if verdicts else "error"
         if solver in ("modern", "classic") and row["verdict"] == "SAT":
-            model_line = lines[lines.index("MODEL:") + 1]
-            model = [int(t) for t in model_line.replace(",", " ").split()]
-            if formula.check_model(path, model):
+            check = subprocess.run([paths["kindsat-check"], path, out_path], capture_output=True)
+            if check.returncode != 0:
                 row["status"] = "badmodel"
         if expected and row["verdict"] and row["verdict"] != expected:
             row["status"] = "wrong"
@@ -145,22 +145,25 @@ def cactus(rows, solvers, dst, title):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
+    ap.add_argument("--kindsat-check")
     ap.add_argument("--kissat", default=os.environ.get("KISSAT") or shutil.which("kissat"))
     ap.add_argument("--cadical", default=shutil.which("cadical"))
-    ap.add_argument("--corpus", default=os.environ.get("KINDSAT_CORPUS") or os.path.join(ROOT, "..", "shared", "corpus"))
     ap.add_argument("--timeout", type=float, default=120)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--only", help="comma list of families")
     ap.add_argument("--out", default=os.path.join(run.RESULTS, "hard-" + datetime.date.today().isoformat()))
     args = ap.parse_args()
-    paths = {"kindsat": args.kindsat, "kissat": args.kissat, "cadical": args.cadical}
+    paths = {"kindsat": args.kindsat, "kissat": args.kissat, "cadical": args.cadical,
+             "kindsat-check": args.kindsat_check or kindsat_tool(args.kindsat, "kindsat-check")}
+    if paths["kindsat-check"] is None:
+        sys.exit("kindsat-check not found beside %s or in its tools/" % args.kindsat)
     solvers = [s for s in SOLVERS if s in ("modern", "classic") or paths[s]]
     for s in ("kissat", "cadical"):
         if s not in solvers:
             print("warning: %s not found; left out" % s)
     os.makedirs(os.path.join(run.TMP, "out"), exist_ok=True)
     only = set(args.only.split(",")) if args.only else None
-    todo = [(s, p) for p in problems(args.corpus, only) for s in solvers]
+    todo = [(s, p) for p in problems(CORPUS, only) for s in solvers]
     rows = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         for row in pool.map(lambda sp: solve(sp[0], paths, sp[1], args.timeout), todo):
