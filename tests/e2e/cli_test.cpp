@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/cnf.h"
 #include "support/run.h"
+#include "tools/problem.h"
 
 using namespace kindsat::test;
 
@@ -106,4 +108,14 @@ TEST(CommandLine, NoProgramName) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_code, 0);
     }
+}
+
+// The modern search stops at the limits as the classic one does: the report of a stopped
+// search, with the counters up to the stop.
+TEST(CommandLine, ModernSearchStopsAtTheConflictLimit) {
+    TempFile file(kindsat::tools::problemText(clauseProblem(pigeonHole(9, 8))));
+    RunResult r = runKindsat({file.path(), "--search=modern", "--conflicts=50"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("conflicts             : 50 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("MODEL:\n\nUNKNOWN\n"), std::string::npos) << r.out;
 }
