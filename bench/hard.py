@@ -56,7 +56,7 @@ def problems(corpus, only):
     made = [p for name in GENERATED_FAMILIES if only is None or name in only for p in fams[name]]
     gen.generate(made, os.path.join(run.TMP, "problems"), 1)
     for p in made:
-        out.append((p.family, p.name, p.paths["cnf"], getattr(p, "verdict", None) or p.expected))
+        out.append((p.family, p.name, p.paths["cnf"], p.expected))
     return out
 
 
