@@ -85,7 +85,8 @@ class KINDSAT_API Engine {
     bool failed(int lit) const;
     Statistics statistics() const;
 
-    // For every later solve; the default is Search::Classic.
+    // For every later solve; the default is Search::Classic. setPhase, setOption and
+    // setImport steer the classic search only; the modern one has settings of its own.
     void setSearch(Search search);
 
     // Asked after every conflict; true stops the solve with Unknown. An empty function unsets.
