@@ -26,6 +26,19 @@ static void failOnLostOutput() {
     std::_Exit(1);
 }
 
+// The proof file of --proof, or null.
+static ProofWriter* proof = nullptr;
+
+// Ends the run with code once the proof is complete on disk, also before a stop by a signal
+// ends the process. A proof that could not be written fails the run, whatever the code was.
+static int finish(int code) {
+    if (proof != nullptr && !proof->close()) {
+        std::fprintf(stderr, "ERROR! Could not write proof\n");
+        std::exit(1);
+    }
+    return exitCode(code);
+}
+
 int main(int argc, char** argv) {
     std::atexit(failOnLostOutput);
     // The early exits below end the process without destroying anything: the objects live
@@ -68,25 +81,34 @@ int main(int argc, char** argv) {
         return 0;
     }
     installLimits(*S, options);
+    if (!options.proof.empty()) {
+        proof = new ProofWriter();
+        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
+            std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+            return 1;
+        }
+        S->proof = proof;
+    }
 
     const char* path = argv[line.arguments[0]];
     Input input = readInput(path);
     if (input.status != InputStatus::Ok) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
-        return exitCode(1);
+        return finish(1);
     }
     ParseStatus status = reader->parseBuffer(input.text.data, input.text.length, *S);
     safeFree(input.text.data);
     switch (status) {
     case ParseStatus::ReadError: // only a parse that reads the file itself gives it
         std::fprintf(stderr, "ERROR! Could not read file: %s\n", path);
-        return exitCode(1);
+        return finish(1);
     case ParseStatus::SyntaxError:
         std::fflush(stdout);
         reader->printError(stderr);
-        return exitCode(1);
+        return finish(1);
     case ParseStatus::Unsatisfiable:
-        return exitCode(report.trivial());
+        S->proofEmpty(nullptr);
+        return finish(report.trivial());
     case ParseStatus::Ok:
         break;
     }
@@ -98,5 +120,5 @@ int main(int argc, char** argv) {
     int code = report.result(*S, answer);
     delete reader;
     delete S;
-    return exitCode(code);
+    return finish(code);
 }

@@ -55,6 +55,26 @@ bool parseSearch(const char* text, SearchValue& value) {
     return true;
 }
 
+bool parseFile(const char* text, FileValue& value) {
+    if (text == nullptr || *text == 0) return false;
+    value = text;
+    return true;
+}
+
+bool parseProofFormat(const char* text, ProofFormatValue& value) {
+    if (text == nullptr) return false;
+    value = std::strcmp(text, "text") == 0 ? ProofFormatValue::text : ProofFormatValue::binary;
+    return std::strcmp(text, "text") == 0 || std::strcmp(text, "binary") == 0;
+}
+
+// The option's name on the command line: the field's name with dashes for underscores.
+std::string optionName(const char* field) {
+    std::string name = field;
+    for (char& c : name)
+        if (c == '_') c = '-';
+    return name;
+}
+
 // How --help writes an option's value and its default: "=SECONDS", "none".
 struct Shown {
     const char* value;
@@ -71,6 +91,10 @@ Shown showSeed(SeedValue value) { return {"=N", std::to_string(value)}; }
 Shown showSearch(SearchValue value) {
     return {"=NAME", value == SearchKind::Modern ? "modern" : "classic"};
 }
+Shown showFile(const FileValue&) { return {"=FILE", ""}; }
+Shown showProofFormat(ProofFormatValue value) {
+    return {"=FORMAT", value == ProofFormatValue::text ? "text" : "binary"};
+}
 
 void printOptionLine(const char* name, const Shown& shown, const char* help) {
     std::string option = std::string("--") + name + shown.value;
@@ -85,10 +109,10 @@ bool parseLongOption(const char* arg, LongOptions& options, std::string& error) 
     std::string name = equals == nullptr ? arg + 2 : std::string(arg + 2, equals);
     const char* value = equals == nullptr ? nullptr : equals + 1;
 #define KINDSAT_PARSE_OPTION(option, type, default_value, help)                                    \
-    if (name == #option) {                                                                         \
+    if (name == optionName(#option)) {                                                             \
         if (parse##type(value, options.option)) return true;                                       \
-        error = value == nullptr ? "Option --" #option " needs a value after ="                    \
-                                 : "Bad value for option --" #option ": " + std::string(value);    \
+        error = value == nullptr ? "Option --" + name + " needs a value after ="                   \
+                                 : "Bad value for option --" + name + ": " + std::string(value);   \
         return false;                                                                              \
     }
     KINDSAT_LONG_OPTIONS(KINDSAT_PARSE_OPTION)
@@ -124,7 +148,7 @@ void printLongOptions() {
     std::printf("\nLong options, anywhere on the line (the input - is standard input):\n");
     LongOptions defaults;
 #define KINDSAT_HELP_LINE(option, type, default_value, help)                                       \
-    printOptionLine(#option, show##type(defaults.option), help);
+    printOptionLine(optionName(#option).c_str(), show##type(defaults.option), help);
     KINDSAT_LONG_OPTIONS(KINDSAT_HELP_LINE)
 #undef KINDSAT_HELP_LINE
 }

@@ -16,10 +16,12 @@
 namespace kindsat {
 
 using FlagValue = bool;
-using SecondsValue = double; // infinity: no limit
-using CountValue = int64_t;  // INT64_MAX: no limit
-using SeedValue = int64_t;   // 1 to 2147483646
 using SearchValue = SearchKind;
+using SecondsValue = double;   // infinity: no limit
+using CountValue = int64_t;    // INT64_MAX: no limit
+using SeedValue = int64_t;     // 1 to 2147483646
+using FileValue = std::string; // empty: none
+enum class ProofFormatValue { binary, text };
 
 constexpr SecondsValue no_time_limit = HUGE_VAL;
 constexpr CountValue no_conflict_limit = INT64_MAX;
@@ -33,7 +35,9 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(conflicts, Count, no_conflict_limit, "stop the search right after its N-th conflict")        \
     X(seed, Seed, SeedValue(initial_seed),                                                         \
       "seed of the decision order's random choices, 1 to 2147483646")                              \
-    X(search, Search, SearchKind::Classic, "the search: classic or modern")
+    X(search, Search, SearchKind::Classic, "the search: classic or modern")                        \
+    X(proof, File, FileValue(), "write a DRAT proof of an unsatisfiable answer to FILE")           \
+    X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")
 
 struct LongOptions {
 #define KINDSAT_OPTION_FIELD(name, type, default_value, help) type##Value name = default_value;

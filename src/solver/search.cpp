@@ -31,7 +31,10 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     stopped = false;
     failed_assumptions.clear();
     simplifyAtRoot();
-    if (!ok) return false;
+    if (!ok) {
+        proofEmpty(nullptr);
+        return false;
+    }
     const SearchSettings& params = settings;
     double max_conflicts = params.restart_first;
     double max_learnts = double(constraintCount() / constraints_per_learnt);
@@ -92,9 +95,10 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 // Some kinds report a conflict without a failed bind; at level 0 the problem
                 // is unsatisfiable for good, whatever is still unpropagated. Above it the
                 // assumptions the conflict rests on are read off the trail before it goes.
-                if (root_level == 0)
+                if (root_level == 0) {
                     ok = false;
-                else
+                    proofEmpty(confl);
+                } else
                     analyzeFinal(confl, lit_Undef);
                 return l_False;
             }
@@ -181,6 +185,9 @@ static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
             if (!S.list_scratch[list]) lists.push(list);
             S.list_scratch[list] = 1;
         }
+        // Problem clauses are stored folded, not as the checker has them: only learnt ones
+        // are deleted in the proof.
+        if (c->learnt()) S.proofDelete(c);
     }
     for (int k = 0; k < lists.size(); k++) {
         Vec<Constraint*>& ws = S.watches[lists[k]];
@@ -197,8 +204,9 @@ static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
 void Solver::simplifyAtRoot() {
     if (!ok) return;
     KS_CHECK("solver", decisionLevel() == 0);
-    if (propagate() != nullptr) {
+    if (Constraint* confl = propagate()) {
         ok = false;
+        proofEmpty(confl);
         return;
     }
     if (assignedCount() == simplify_assigns) return;
@@ -219,13 +227,16 @@ void Solver::reduceLearnts() {
     for (int h = learnts.size() / 2; i < h; i++) {
         if (learnts[i]->isReason(*this))
             learnts[j++] = learnts[i];
-        else
+        else {
+            proofDelete(learnts[i]);
             learnts[i]->remove(*this, false);
+        }
     }
     for (; i < learnts.size(); i++) {
-        if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit)
+        if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit) {
+            proofDelete(learnts[i]);
             learnts[i]->remove(*this, false);
-        else
+        } else
             learnts[j++] = learnts[i];
     }
     learnts.shrink(i - j);

@@ -12,6 +12,7 @@
 #include "global/lit.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
+#include "proof/proof.h"
 #include "solver/search_kind.h"
 #include "varorder/varorder.h"
 
@@ -159,6 +160,8 @@ class Solver {
     // solve, so the modern search may eliminate variables.
     bool one_shot = false;
     ModernSearch* modern = nullptr;
+    // Where the DRAT proof goes; null: no proof (proof_log.cpp).
+    ProofWriter* proof = nullptr;
 
     Solver();
     ~Solver();
@@ -214,6 +217,13 @@ class Solver {
     void reduceLearnts();
     double estimateProgress();
 
+    // proof_log.cpp: the lines of the proof, each a no-op without one.
+    void proofUnits();
+    void proofReason(Lit p, const Vec<Lit>& reason);
+    void proofLearnt(const Vec<Lit>& clause);
+    void proofDelete(const Clause* c);
+    void proofEmpty(Constraint* confl);
+
     // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
     // grows with it.
     void tracePrefix() const;
@@ -230,7 +240,11 @@ class Solver {
     int64_t glue_count = 0;
     Vec<int> import_numbers; // scratch of importClauses: the polled clauses, each ended by 0
     Vec<Lit> import_lits;
-    int64_t next_import = 0; // the conflict count at which search polls for shared clauses
+    int64_t next_import = 0;    // the conflict count at which search polls for shared clauses
+    int proof_units = 0;        // trail entries at level 0 that proofUnits has looked at
+    Vec<Lit> proof_reasons;     // the reason lemmas of this analysis, each ended by lit_Undef
+    Vec<Lit> proof_lits;        // scratch of the proof lines
+    bool proof_refuted = false; // the empty clause is written
     // A trace line of one literal, such as "1     bind(~x0)".
     void traceLit(const char* word, Lit p) const;
 };
