@@ -26,12 +26,20 @@ class Translator {
   private:
     int newVar() { return ++cnf.var_count; }
 
-    // Both kinds read their literals as a set; a literal and its negation stay two members.
-    static std::vector<int> distinct(std::span<const int> lits) {
-        std::vector<int> set(lits.begin(), lits.end());
+    // Both kinds read their literals as a set, and a literal with its negation as a pair of
+    // which exactly one is true. Folded as the kinds fold them in create (distinct and
+    // without pairs), the encodings propagate by unit propagation every literal the kinds
+    // force, which a proof against this translation needs. Gives the number of pairs.
+    static int fold(std::span<const int> lits, std::vector<int>& set) {
+        set.assign(lits.begin(), lits.end());
         std::sort(set.begin(), set.end());
         set.erase(std::unique(set.begin(), set.end()), set.end());
-        return set;
+        std::vector<int> kept;
+        for (int d : set)
+            if (!std::binary_search(set.begin(), set.end(), -d)) kept.push_back(d);
+        int pairs = int(set.size() - kept.size()) / 2;
+        set = std::move(kept);
+        return pairs;
     }
 
     // Each kind's encoding.
@@ -39,8 +47,16 @@ class Translator {
         std::span<const int> lits = literals(line);
         cnf.clauses.emplace_back(lits.begin(), lits.end());
     }
-    void encodeAtMost(const Line& line) { atMost(distinct(literals(line)), line.numbers[0]); }
-    void encodeXor(const Line& line) { evenParity(distinct(literals(line))); }
+    void encodeAtMost(const Line& line) {
+        std::vector<int> x;
+        int pairs = fold(literals(line), x);
+        atMost(x, line.numbers[0] - pairs);
+    }
+    void encodeXor(const Line& line) {
+        std::vector<int> x;
+        int pairs = fold(literals(line), x);
+        parity(x, (pairs & 1) != 0);
+    }
 
     // Sinz's sequential counter: s[i][j] means at least j + 1 of the first i + 1 literals are
     // true.
@@ -74,9 +90,12 @@ class Translator {
         cnf.clauses.push_back({-x[size_t(n - 1)], -s[size_t(n - 2)][size_t(k - 1)]});
     }
 
-    // acc stands for the parity of the literals so far; it must end false.
-    void evenParity(const std::vector<int>& x) {
-        if (x.empty()) return;
+    // acc stands for the parity of the literals so far; it must end odd or even.
+    void parity(const std::vector<int>& x, bool odd) {
+        if (x.empty()) {
+            if (odd) cnf.clauses.push_back({});
+            return;
+        }
         int acc = x[0];
         for (size_t i = 1; i < x.size(); i++) {
             int t = newVar(), a = acc, b = x[i];
@@ -86,25 +105,38 @@ class Translator {
             cnf.clauses.push_back({t, a, -b});
             acc = t;
         }
-        cnf.clauses.push_back({-acc});
+        cnf.clauses.push_back({odd ? acc : -acc});
     }
 
     // Some row's selector is true, and a true selector fixes every definite column of its row.
+    // Per column and value, the selectors of the rows that allow the other value: when all of
+    // them are false the column takes the value, as the matrix forces a column on which all
+    // fitting rows agree.
     void encodeMatrix(const Line& line) {
         int ncols = line.numbers[0];
         int nrows = (int(line.numbers.size()) - 1) / ncols - 1;
+        auto entry = [&](int r, int c) { return line.numbers[size_t(ncols + 1 + r * ncols + c)]; };
         std::vector<int> some_row;
         for (int r = 0; r < nrows; r++) {
             int selector = newVar();
             some_row.push_back(selector);
             for (int c = 0; c < ncols; c++) {
                 int col = line.numbers[size_t(1 + c)];
-                int entry = line.numbers[size_t(ncols + 1 + r * ncols + c)];
-                if (entry == 3) cnf.clauses.push_back({-selector, col});
-                if (entry == 1) cnf.clauses.push_back({-selector, -col});
+                if (entry(r, c) == 3) cnf.clauses.push_back({-selector, col});
+                if (entry(r, c) == 1) cnf.clauses.push_back({-selector, -col});
             }
         }
         cnf.clauses.push_back(some_row);
+        for (int c = 0; c < ncols; c++) {
+            int col = line.numbers[size_t(1 + c)];
+            for (int value : {col, -col}) {
+                std::vector<int> support = {value};
+                for (int r = 0; r < nrows; r++)
+                    if (entry(r, c) != (value == col ? 3 : 1))
+                        support.push_back(some_row[size_t(r)]);
+                if (support.size() < some_row.size() + 1) cnf.clauses.push_back(support);
+            }
+        }
     }
 };
 
