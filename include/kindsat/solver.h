@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@ enum class ErrorCode {
     Malformed,     // the numbers do not form a line of the kind (the message says why)
     UnknownOption, // setOption: no setting of that name
     BadValue,      // setOption: a value outside the setting's range, or not whole
+    ProofFile,     // writeProof, closeProof: the proof file cannot be opened or written
 };
 
 // A refused input changes nothing. True when there is an error.
@@ -122,6 +124,15 @@ class KINDSAT_API Engine {
     // limit), "phase" (1: decisions try true first; 0, the default, false), and
     // "import-interval" (1000 conflicts). The defaults are the program's search.
     Error setOption(std::string_view name, double value);
+
+    // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the
+    // program's --proof. Call it before adding constraints; the proof is checked against the
+    // CNF that kindsat-cnf writes for the constraints as problem lines. It holds the learnt
+    // clauses, and the empty clause once a solve answers Unsatisfiable with no failed
+    // assumption. Clauses taken from setImport are not justified in it. The file is complete
+    // after closeProof or when the engine goes.
+    Error writeProof(const std::string& path, bool text = false);
+    Error closeProof();
 
   private:
     struct State;

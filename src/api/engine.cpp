@@ -12,6 +12,7 @@
 namespace kindsat {
 
 struct Engine::State {
+    ProofWriter proof; // before the solver, so that it is still there while the solver goes
     Solver solver;
     std::unique_ptr<Constraint> prototypes[kind_count];
     Vec<int> line;        // the numbers handed to create
@@ -236,6 +237,20 @@ Error Engine::setOption(std::string_view name, double value) {
     if (!(value >= s->min && value <= s->max) || (s->integer && value != double(int64_t(value))))
         return {ErrorCode::BadValue, "Value outside the setting's range"};
     s->set(state->solver, value);
+    return {};
+}
+
+Error Engine::writeProof(const std::string& path, bool text) {
+    state->solver.proof = nullptr;
+    if (!state->proof.open(path.c_str(), !text))
+        return {ErrorCode::ProofFile, "The proof file cannot be opened"};
+    state->solver.proof = &state->proof;
+    return {};
+}
+
+Error Engine::closeProof() {
+    state->solver.proof = nullptr;
+    if (!state->proof.close()) return {ErrorCode::ProofFile, "The proof could not be written"};
     return {};
 }
 

@@ -1,0 +1,206 @@
+// Proofs end to end: the DRAT proof of --proof for an unsatisfiable answer is verified by
+// drat-trim against the problem's kindsat-cnf translation, with and without kind lines and in
+// both formats, while the report stays the one without --proof; the file is complete after a
+// limit or a signal stop, and a proof that cannot be written is an error.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kindsat/solver.h"
+#include "support/cnf.h"
+#include "support/generate.h"
+#include "support/run.h"
+#include "tools/check.h"
+
+using namespace kindsat::tools;
+using namespace kindsat::test;
+
+namespace {
+
+const std::string drat_trim = KINDSAT_DRAT_TRIM;
+
+#define SKIP_WITHOUT_DRAT_TRIM()                                                                   \
+    if (drat_trim.empty())                                                                         \
+    GTEST_SKIP() << "drat-trim snapshot not found (KINDSAT_DRAT_TRIM_SNAPSHOT): proofs unchecked"
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// drat-trim's verdict line ("s VERIFIED") on the proof at proof_path for the problem file.
+std::string dratVerdict(const std::string& problem_path, const std::string& proof_path) {
+    TempFile plain(runProgram({KINDSAT_CNF_BINARY, problem_path}).out);
+    RunResult check = runProgram({drat_trim, plain.path(), proof_path});
+    std::string out = check.out + check.err, line;
+    std::erase(out, '\r');
+    std::istringstream lines(out);
+    while (std::getline(lines, line))
+        if (line.rfind("s ", 0) == 0) return line;
+    return "no verdict: " + out.substr(0, 2000);
+}
+
+// Solves text with a proof in format: the report must be the one without --proof, and the
+// answer unsatisfiable. Gives drat-trim's verdict on the proof.
+std::string checkedProof(const std::string& text, const std::string& format = "binary") {
+    TempFile problem(text), proof("", ".drat");
+    RunResult with =
+        runKindsat({problem.path(), "--proof=" + proof.path(), "--proof-format=" + format});
+    RunResult without = runKindsat({problem.path()});
+    EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
+    EXPECT_EQ(with.exit_code, without.exit_code);
+    EXPECT_EQ(readReport(with.out).verdict, Verdict::Unsatisfiable);
+    return dratVerdict(problem.path(), proof.path());
+}
+
+std::string pigeonsText(int pigeons, int holes) {
+    return problemText(clauseProblem(pigeonHole(pigeons, holes)));
+}
+
+// The same pigeons with one atmost line per hole.
+std::string pigeonsAtMostText(int pigeons, int holes) {
+    std::ostringstream text;
+    for (int i = 0; i < pigeons; i++) {
+        for (int h = 0; h < holes; h++) text << i * holes + h + 1 << " ";
+        text << "0\n";
+    }
+    for (int h = 0; h < holes; h++) {
+        text << "xatmost 1";
+        for (int i = 0; i < pigeons; i++) text << " " << i * holes + h + 1;
+        text << " 0\n";
+    }
+    return text.str();
+}
+
+TEST(Proof, UnsatisfiableProblemsAreVerified) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    const std::string exactly_one = "xmatrix 3 1 2 3 3 1 1 1 3 1 1 1 3 0\n";
+    const std::string cases[] = {
+        pigeonsText(4, 3),
+        pigeonsText(7, 6), // long enough for reductions: deletion lines
+        // Folded at creation: a pair in an xor or atmost, columns that every row fixes.
+        "xxor 1 2 -2 0\n-1 0\n",
+        "xatmost 2 1 -1 2 -2 3 0\n3 0\n",
+        "xmatrix 2 1 2 3 1 3 3 0\nxmatrix 2 1 2 1 1 1 3 0\n",
+        "xxor 1 1 -1 0\n",
+        "xatmost -1 1 2 0\n",
+        // Found by the search: kind reasons in the analysis, kind units at the root.
+        pigeonsAtMostText(6, 5),
+        "xxor 1 2 0\nxxor 2 3 0\nxxor 3 4 0\nxxor 4 -1 0\n",
+        "xxor 1 2 3 0\nxxor 3 4 5 0\nxxor 1 2 4 5 -6 0\n-6 7 0\n-6 -7 0\n",
+        exactly_one + "1 2 0\n1 3 0\n2 3 0\n",
+        exactly_one + "xmatrix 2 4 5 3 3 1 1 0\nxxor 1 4 0\nxxor 2 5 0\n-3 -4 0\n-3 4 0\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 200));
+        EXPECT_EQ(checkedProof(text), "s VERIFIED");
+        EXPECT_EQ(checkedProof(text, "text"), "s VERIFIED");
+    }
+}
+
+TEST(Proof, CorpusProblemsAreVerified) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    if (!haveCorpus()) GTEST_SKIP() << "no corpus (KINDSAT_CORPUS_DIR)";
+    for (const char* name : {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add16.cnf",
+                             "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
+        TempFile proof("", ".drat");
+        RunResult r = runKindsat({path, "--proof=" + proof.path()});
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+        EXPECT_EQ(dratVerdict(path, proof.path()), "s VERIFIED");
+    }
+}
+
+// A short differential run: random problems of every kind, with repeated literals, literals
+// with their negation and lines fixed at the root; every unsatisfiable answer is verified.
+TEST(Proof, RandomUnsatisfiableAnswersAreVerified) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    std::vector<Problem> verified;
+    for (uint64_t seed = 1; seed <= 300; seed++) {
+        Problem problem = randomProblem(seed, 30);
+        std::string text = problemText(problem);
+        TempFile file(text), proof("", ".drat");
+        RunResult r = runKindsat({file.path(), "--proof=" + proof.path()});
+        if (readReport(r.out).verdict != Verdict::Unsatisfiable) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + text);
+        EXPECT_EQ(dratVerdict(file.path(), proof.path()), "s VERIFIED");
+        verified.push_back(problem);
+    }
+    EXPECT_GE(verified.size(), 50u);
+    EXPECT_TRUE(usesEveryKind(verified));
+}
+
+bool endsWithWholeLine(const std::string& text) { return text.size() >= 2 && text.back() == '\n'; }
+
+// A search stopped by a limit or a signal leaves its proof whole: every line ends.
+TEST(Proof, StoppedRunsLeaveTheProofComplete) {
+    TempFile hard(pigeonsText(12, 11));
+    struct Case {
+        std::string limit;
+        int signal;
+        int exit_code;
+    } cases[] = {{"--conflicts=3000", 0, 0}, {"--time=0.5", 0, 0}, {"--time=60", SIGTERM, 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempFile proof("", ".drat");
+        RunResult r =
+            runKindsat({hard.path(), c.limit, "--proof=" + proof.path(), "--proof-format=text"},
+                       RunInput{"", c.signal, 400});
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unknown);
+        EXPECT_TRUE(endsWithWholeLine(fileText(proof.path())));
+    }
+}
+
+TEST(Proof, ProofFileErrors) {
+    TempFile pigeons(pigeonsText(3, 2));
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--proof=/dev/full"}, "ERROR! Could not write proof\n"},
+        {{"--proof=/nonexistent/p.drat"},
+         "ERROR! Could not open proof file: /nonexistent/p.drat\n"},
+        {{"--proof="}, "ERROR! Bad value for option --proof: \n"},
+        {{"--proof=p", "--proof-format=lrat"},
+         "ERROR! Bad value for option --proof-format: lrat\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), pigeons.path());
+        RunResult r = runKindsat(args);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.exit_code, 1);
+    }
+}
+
+// The library writes the same proof as the program for the same lines.
+TEST(Proof, EngineWritesAProof) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    const std::string text = "xmatrix 3 1 2 3 3 1 1 1 3 1 1 1 3 0\n1 2 0\n1 3 0\n2 3 0\n";
+    TempFile problem(text), proof("", ".drat"), program_proof("", ".drat");
+    {
+        kindsat::Engine engine;
+        EXPECT_FALSE(engine.writeProof(proof.path()));
+        engine.addMatrix({3, 1, 2, 3, 3, 1, 1, 1, 3, 1, 1, 1, 3});
+        engine.addClause({1, 2});
+        engine.addClause({1, 3});
+        engine.addClause({2, 3});
+        EXPECT_EQ(engine.solve(), kindsat::Verdict::Unsatisfiable);
+        EXPECT_FALSE(engine.closeProof());
+    }
+    runKindsat({problem.path(), "--proof=" + program_proof.path()});
+    EXPECT_EQ(fileText(proof.path()), fileText(program_proof.path()));
+    EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+    kindsat::Engine engine;
+    EXPECT_EQ(engine.writeProof("/nonexistent/p.drat").code, kindsat::ErrorCode::ProofFile);
+}
+
+} // namespace
