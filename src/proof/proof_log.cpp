@@ -1,9 +1,9 @@
 // What the engine writes into the DRAT proof. The proof is checked against the CNF translation
 // of the problem (kindsat-cnf), in which every implication of a kind follows by unit
 // propagation. So a kind's reason taken into an analysis is written as a lemma before the
-// clause learnt from it (and deleted after it), and every literal fixed at level 0 other than
-// by a clause is written as a unit before any later line, since the kinds fold such literals
-// away when they are created.
+// clause learnt from it (and deleted after it), and every literal fixed at level 0 is written
+// as a unit before any later line: the kinds fold such literals away when they are created,
+// and a deleted clause may have been the reason of one.
 #include "constraints/clause.h"
 #include "solver/solver.h"
 
@@ -13,24 +13,22 @@ void Solver::proofUnits() {
     if (proof == nullptr) return;
     int end = decisionLevel() == 0 ? trail.size() : level_marks[0];
     for (; proof_units < end; proof_units++) {
-        Lit p = trail[proof_units];
-        Constraint* from = reason[var(p)];
-        if (from == nullptr || !from->is_clause) proof->add(p, nullptr, 0);
+        proof->add(trail[proof_units], nullptr, 0);
     }
 }
 
-void Solver::proofReason(Lit p, const Vec<Lit>& reason) {
+void Solver::proofReason(Lit p, const Lit* reason, int n) {
     if (proof == nullptr) return;
     proofUnits();
     proof_lits.clear();
-    for (int i = 0; i < reason.size(); i++) proof_lits.push(~reason[i]);
+    for (int i = 0; i < n; i++) proof_lits.push(~reason[i]);
     proof->add(p, proof_lits.data, proof_lits.size());
     if (p != lit_Undef) proof_reasons.push(p);
     for (int i = 0; i < proof_lits.size(); i++) proof_reasons.push(proof_lits[i]);
     proof_reasons.push(lit_Undef);
 }
 
-void Solver::proofLearnt(const Vec<Lit>& clause) {
+void Solver::proofAdd(const Vec<Lit>& clause) {
     if (proof == nullptr) return;
     proofUnits();
     proof->add(lit_Undef, clause.data, clause.size());
@@ -44,7 +42,9 @@ void Solver::proofLearnt(const Vec<Lit>& clause) {
 }
 
 void Solver::proofDelete(const Clause* c) {
-    if (proof != nullptr) proof->remove(c->data, c->size());
+    if (proof == nullptr) return;
+    proofUnits();
+    proof->remove(c->data, c->size());
 }
 
 void Solver::proofEmpty(Constraint* confl) {
@@ -53,7 +53,7 @@ void Solver::proofEmpty(Constraint* confl) {
     if (confl != nullptr && !confl->is_clause) {
         Vec<Lit> reason;
         confl->explain(*this, lit_Undef, reason);
-        proofReason(lit_Undef, reason);
+        proofReason(lit_Undef, reason.data, reason.size());
     }
     proof->add(lit_Undef, nullptr, 0);
     proof_refuted = true;

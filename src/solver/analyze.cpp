@@ -25,7 +25,8 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
         KS_CHECK("solver", confl != NULL);
         reason_lits.clear();
         confl->explain(*this, p, reason_lits);
-        if (proof != nullptr && !confl->is_clause) proofReason(p, reason_lits);
+        if (proof != nullptr && !confl->is_clause)
+            proofReason(p, reason_lits.data, reason_lits.size());
         for (int k = 0; k < reason_lits.size(); k++) {
             Lit q = reason_lits[k];
             Var x = var(q);
@@ -101,7 +102,7 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
 void Solver::addLearnt(Vec<Lit>& clause) {
     KS_CHECK("solver", clause.size() != 0);
     if (learn != nullptr) learn(learn_state, clause, glue(clause));
-    proofLearnt(clause);
+    proofAdd(clause);
     Clause* c = nullptr;
     mustHold(Clause::buildClause(*this, clause, true, &c));
     mustHold(ok);

@@ -24,8 +24,11 @@ void ModernSearch::reasonOf(Lit t, Vec<Lit>& out, bool resolved) {
                 if (g < c->glue()) c->glue() = g;
             }
         }
-    } else
+    } else {
+        int start = out.size();
         from->explainBefore(S, t, out);
+        S.proofReason(t, out.data + start, out.size() - start);
+    }
 }
 
 // A level's bit in a 32-bit summary of a set of levels.
@@ -43,8 +46,10 @@ int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
         Clause* c = static_cast<Clause*>(confl);
         for (int i = 0; i < c->size(); i++) reason_lits.push(~c->data[i]);
         if (c->learnt()) bumpClause(c);
-    } else
+    } else {
         confl->explainBefore(S, lit_Undef, reason_lits);
+        S.proofReason(lit_Undef, reason_lits.data, reason_lits.size());
+    }
     for (;;) {
         for (int k = 0; k < reason_lits.size(); k++) {
             Lit q = reason_lits[k];

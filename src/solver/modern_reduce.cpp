@@ -20,6 +20,7 @@ void ModernSearch::bumpClause(Clause* c) {
 
 Clause* ModernSearch::newLearnt(Vec<Lit>& lits, int glue) {
     if (S.learn != nullptr) S.learn(S.learn_state, lits, glue);
+    S.proofAdd(lits);
     if (lits.size() == 1) return nullptr;
     int n = lits.size();
     Clause* c =
@@ -56,6 +57,8 @@ template <class C> static void freeGarbage(Solver& S, Vec<C*>& list) {
             continue;
         }
         Clause* c = static_cast<Clause*>(list[i]);
+        // Problem clauses are stored folded, not as the checker has them.
+        if (c->learnt()) S.proofDelete(c);
         if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
         c->remove(S, true);
     }

@@ -100,10 +100,15 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     for (int i = 0; i < S.learnts.size(); i++) S.learnts[i]->remove(S, false);
     S.learnts.clear();
     S.simplifyAtRoot();
-    if (!S.ok) return false;
+    if (!S.ok) {
+        S.proofEmpty(nullptr);
+        return false;
+    }
     S.root_level = 0;
     S.stats.starts++;
-    if (S.one_shot && !elimination_done) {
+    // Elimination and vivification stay off under a proof: runs with either write clauses
+    // that the checker does not confirm by unit propagation.
+    if (S.one_shot && !elimination_done && S.proof == nullptr) {
         elimination_done = true;
         eliminate();
     }
@@ -121,6 +126,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             S.stats.conflicts++;
             if (S.decisionLevel() == 0) {
                 S.ok = false;
+                S.proofEmpty(confl);
                 return false;
             }
             if ((S.terminate != nullptr && S.terminate(S.terminate_state)) || S.stopRequested()) {
@@ -152,7 +158,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
             if (!S.ok) return false;
-            if (vivify_due) {
+            if (vivify_due && S.proof == nullptr) {
                 vivify_due = false;
                 vivify();
                 if (!S.ok) return false;

@@ -219,8 +219,10 @@ class Solver {
 
     // proof_log.cpp: the lines of the proof, each a no-op without one.
     void proofUnits();
-    void proofReason(Lit p, const Vec<Lit>& reason);
-    void proofLearnt(const Vec<Lit>& clause);
+    void proofReason(Lit p, const Lit* reason, int n);
+    // A clause the search adds (learnt, shortened, resolved); then the kind reasons written
+    // for it are deleted.
+    void proofAdd(const Vec<Lit>& clause);
     void proofDelete(const Clause* c);
     void proofEmpty(Constraint* confl);
 

@@ -46,16 +46,23 @@ std::string dratVerdict(const std::string& problem_path, const std::string& proo
     return "no verdict: " + out.substr(0, 2000);
 }
 
-// Solves text with a proof in format: the report must be the one without --proof, and the
-// answer unsatisfiable. Gives drat-trim's verdict on the proof.
-std::string checkedProof(const std::string& text, const std::string& format = "binary") {
+const char* const searches[] = {"classic", "modern"};
+
+// Solves text with a proof in format: the answer must be unsatisfiable, and the report the
+// one without --proof (the classic search) or its verdict (the modern one, which leaves some
+// of its simplifications out under a proof). Gives drat-trim's verdict on the proof.
+std::string checkedProof(const std::string& text, const std::string& search,
+                         const std::string& format = "binary") {
     TempFile problem(text), proof("", ".drat");
-    RunResult with =
-        runKindsat({problem.path(), "--proof=" + proof.path(), "--proof-format=" + format});
-    RunResult without = runKindsat({problem.path()});
-    EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
+    RunResult with = runKindsat({problem.path(), "--search=" + search, "--proof=" + proof.path(),
+                                 "--proof-format=" + format});
+    RunResult without = runKindsat({problem.path(), "--search=" + search});
+    if (search == "classic") {
+        EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
+    }
     EXPECT_EQ(with.exit_code, without.exit_code);
     EXPECT_EQ(readReport(with.out).verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(readReport(without.out).verdict, Verdict::Unsatisfiable);
     return dratVerdict(problem.path(), proof.path());
 }
 
@@ -97,44 +104,52 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
         exactly_one + "1 2 0\n1 3 0\n2 3 0\n",
         exactly_one + "xmatrix 2 4 5 3 3 1 1 0\nxxor 1 4 0\nxxor 2 5 0\n-3 -4 0\n-3 4 0\n",
     };
-    for (const std::string& text : cases) {
-        SCOPED_TRACE(text.substr(0, 200));
-        EXPECT_EQ(checkedProof(text), "s VERIFIED");
-        EXPECT_EQ(checkedProof(text, "text"), "s VERIFIED");
-    }
+    for (const std::string& text : cases)
+        for (const char* search : searches) {
+            SCOPED_TRACE(search);
+            SCOPED_TRACE(text.substr(0, 200));
+            EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
+            EXPECT_EQ(checkedProof(text, search, "text"), "s VERIFIED");
+        }
 }
 
 TEST(Proof, CorpusProblemsAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     if (!haveCorpus()) GTEST_SKIP() << "no corpus (KINDSAT_CORPUS_DIR)";
     for (const char* name : {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add16.cnf",
-                             "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"}) {
-        SCOPED_TRACE(name);
-        std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
-        TempFile proof("", ".drat");
-        RunResult r = runKindsat({path, "--proof=" + proof.path()});
-        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-        EXPECT_EQ(dratVerdict(path, proof.path()), "s VERIFIED");
-    }
+                             "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"})
+        for (const char* search : searches) {
+            SCOPED_TRACE(std::string(name) + " " + search);
+            std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
+            TempFile proof("", ".drat");
+            RunResult r =
+                runKindsat({path, std::string("--search=") + search, "--proof=" + proof.path()});
+            EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+            EXPECT_EQ(dratVerdict(path, proof.path()), "s VERIFIED");
+        }
 }
 
 // A short differential run: random problems of every kind, with repeated literals, literals
 // with their negation and lines fixed at the root; every unsatisfiable answer is verified.
 TEST(Proof, RandomUnsatisfiableAnswersAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
-    std::vector<Problem> verified;
-    for (uint64_t seed = 1; seed <= 300; seed++) {
-        Problem problem = randomProblem(seed, 30);
-        std::string text = problemText(problem);
-        TempFile file(text), proof("", ".drat");
-        RunResult r = runKindsat({file.path(), "--proof=" + proof.path()});
-        if (readReport(r.out).verdict != Verdict::Unsatisfiable) continue;
-        SCOPED_TRACE("seed " + std::to_string(seed) + ":\n" + text);
-        EXPECT_EQ(dratVerdict(file.path(), proof.path()), "s VERIFIED");
-        verified.push_back(problem);
+    for (const char* search : searches) {
+        std::vector<Problem> verified;
+        for (uint64_t seed = 1; seed <= 300; seed++) {
+            Problem problem = randomProblem(seed, 30);
+            std::string text = problemText(problem);
+            TempFile file(text), proof("", ".drat");
+            RunResult r = runKindsat(
+                {file.path(), std::string("--search=") + search, "--proof=" + proof.path()});
+            if (readReport(r.out).verdict != Verdict::Unsatisfiable) continue;
+            SCOPED_TRACE(search);
+            SCOPED_TRACE(text);
+            EXPECT_EQ(dratVerdict(file.path(), proof.path()), "s VERIFIED");
+            verified.push_back(problem);
+        }
+        EXPECT_GE(verified.size(), 50u);
+        EXPECT_TRUE(usesEveryKind(verified));
     }
-    EXPECT_GE(verified.size(), 50u);
-    EXPECT_TRUE(usesEveryKind(verified));
 }
 
 bool endsWithWholeLine(const std::string& text) { return text.size() >= 2 && text.back() == '\n'; }
