@@ -161,6 +161,28 @@ TEST(CnfTranslation, OriginalVariablesKeepTheirNumbers) {
     EXPECT_EQ(dimacsText(Cnf{2, {{1, -2}, {}}}), "p cnf 2 2\n1 -2 0\n0\n");
 }
 
+// The folding of create: a pair uses up one of an atmost's bound and flips an xor's parity,
+// and a column every row fixes is a unit clause, so unit propagation forces what kindsat forces.
+TEST(CnfTranslation, FoldsAsTheKindsDo) {
+    struct Case {
+        const char* line;
+        std::vector<int> unit;
+    } cases[] = {
+        {"xxor 1 2 -2 0\n", {1}},
+        {"xxor 1 1 -1 0\n", {}},
+        {"xatmost 2 1 -1 2 -2 3 0\n", {-3}},
+        {"xatmost 1 1 -1 2 -2 0\n", {}},
+        {"xmatrix 2 1 2 3 1 3 3 0\n", {1}},
+        {"xmatrix 2 1 2 1 1 1 3 0\n", {-1}},
+    };
+    for (const Case& c : cases) {
+        Cnf cnf = toCnf(read(c.line));
+        bool found = std::find(cnf.clauses.begin(), cnf.clauses.end(), c.unit) != cnf.clauses.end();
+        EXPECT_TRUE(found) << c.line;
+    }
+    EXPECT_EQ(toCnf(read("xatmost 1 1 -1 0\n")).clauses.size(), 0u);
+}
+
 TEST(Generator, SameSeedSameProblemAndEveryProblemReadsBack) {
     EXPECT_EQ(problemText(randomProblem(7, 40)), problemText(randomProblem(7, 40)));
     EXPECT_NE(problemText(randomProblem(7, 40)), problemText(randomProblem(8, 40)));
