@@ -17,13 +17,16 @@ static void unwatch(Vec<Watch>& ws, Clause* c) {
 }
 
 // The literals of c that vivification keeps, in out; false when c is satisfied at level 0.
+// Either way the assumptions are taken back: a clause vivified above them would follow from
+// them, not from the problem.
 bool ModernSearch::vivifyClause(Clause* c, Vec<Lit>& out) {
     out.clear();
+    bool satisfied = false;
     for (int k = 0; k < c->size(); k++) {
         Lit l = c->data[k];
         TruthValue v = S.value(l);
         if (v == l_True) {
-            if (S.level[var(l)] == 0) return false;
+            satisfied = S.level[var(l)] == 0;
             out.push(l); // implied by the negations assumed before it
             break;
         }
@@ -34,7 +37,7 @@ bool ModernSearch::vivifyClause(Clause* c, Vec<Lit>& out) {
         if (propagate() != nullptr) break;
     }
     backtrack(0, false);
-    return true;
+    return !satisfied;
 }
 
 void ModernSearch::vivify() {
@@ -56,6 +59,7 @@ void ModernSearch::vivify() {
         if (!useful) continue;
         if (kept.size() == 0) {
             S.ok = false;
+            S.proofEmpty(nullptr);
             break;
         }
         int g = int(c->glue()) < kept.size() ? int(c->glue()) : kept.size();
@@ -65,8 +69,9 @@ void ModernSearch::vivify() {
             continue;
         }
         mustHold(S.bind(kept[0]));
-        if (propagate() != nullptr) {
+        if (Constraint* confl = propagate()) {
             S.ok = false;
+            S.proofEmpty(confl);
             break;
         }
     }
