@@ -82,6 +82,7 @@ void ModernSearch::eliminateRound(Vec<Vec<Clause*>>& occs, int& count) {
         for (int a = 0; a < pos.size(); a++)
             for (int b = 0; b < neg.size(); b++) {
                 if (!resolve(pos[a], neg[b], p, resolvent)) continue;
+                S.proofAdd(resolvent);
                 Clause* c = nullptr;
                 mustHold(Clause::buildClause(S, resolvent, false, &c));
                 S.constraints.push(c);

@@ -106,9 +106,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     }
     S.root_level = 0;
     S.stats.starts++;
-    // Elimination and vivification stay off under a proof: runs with either write clauses
-    // that the checker does not confirm by unit propagation.
-    if (S.one_shot && !elimination_done && S.proof == nullptr) {
+    if (S.one_shot && !elimination_done) {
         elimination_done = true;
         eliminate();
     }
@@ -158,7 +156,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
             if (!S.ok) return false;
-            if (vivify_due && S.proof == nullptr) {
+            if (vivify_due) {
                 vivify_due = false;
                 vivify();
                 if (!S.ok) return false;

@@ -49,17 +49,14 @@ std::string dratVerdict(const std::string& problem_path, const std::string& proo
 const char* const searches[] = {"classic", "modern"};
 
 // Solves text with a proof in format: the answer must be unsatisfiable, and the report the
-// one without --proof (the classic search) or its verdict (the modern one, which leaves some
-// of its simplifications out under a proof). Gives drat-trim's verdict on the proof.
+// one without --proof. Gives drat-trim's verdict on the proof.
 std::string checkedProof(const std::string& text, const std::string& search,
                          const std::string& format = "binary") {
     TempFile problem(text), proof("", ".drat");
     RunResult with = runKindsat({problem.path(), "--search=" + search, "--proof=" + proof.path(),
                                  "--proof-format=" + format});
     RunResult without = runKindsat({problem.path(), "--search=" + search});
-    if (search == "classic") {
-        EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
-    }
+    EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
     EXPECT_EQ(with.exit_code, without.exit_code);
     EXPECT_EQ(readReport(with.out).verdict, Verdict::Unsatisfiable);
     EXPECT_EQ(readReport(without.out).verdict, Verdict::Unsatisfiable);
@@ -116,8 +113,10 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
 TEST(Proof, CorpusProblemsAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     if (!haveCorpus()) GTEST_SKIP() << "no corpus (KINDSAT_CORPUS_DIR)";
-    for (const char* name : {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add16.cnf",
-                             "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"})
+    // add128 and prime65537 vivify clauses that a true literal at the root ends early.
+    for (const char* name :
+         {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add128.cnf",
+          "crafted-cadical/prime65537.cnf", "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"})
         for (const char* search : searches) {
             SCOPED_TRACE(std::string(name) + " " + search);
             std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
