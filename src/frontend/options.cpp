@@ -99,7 +99,7 @@ Shown showProofFormat(ProofFormatValue value) {
 void printOptionLine(const char* name, const Shown& shown, const char* help) {
     std::string option = std::string("--") + name + shown.value;
     std::string fallback = shown.fallback.empty() ? "" : " (default: " + shown.fallback + ")";
-    std::printf("  %-18s %s%s\n", option.c_str(), help, fallback.c_str());
+    std::printf("  %-21s %s%s\n", option.c_str(), help, fallback.c_str());
 }
 
 // The long option arg, "--name" or "--name=value": false when the name is unknown or the

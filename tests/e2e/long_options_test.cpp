@@ -271,8 +271,9 @@ TEST(LongOptions, HelpListsEveryLongOption) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Program usage: \n\n" KINDSAT_BINARY " <input> [-v <level>]\n"), 0u);
-    for (const char* option : {"--help ", "--version ", "--competition ", "--strict ",
-                               "--time=SECONDS ", "--conflicts=N ", "--seed=N "})
+    for (const char* option :
+         {"--help ", "--version ", "--competition ", "--strict ", "--time=SECONDS ",
+          "--conflicts=N ", "--seed=N ", "--proof=FILE ", "--proof-format=FORMAT "})
         EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
 }
 
