@@ -1,7 +1,9 @@
 // Propagation of the modern search. Clauses are visited through watches of their own with a
 // blocking literal, binary clauses without reading the clause at all; every other kind is
-// woken through its Constraint watches exactly as in the classic search.
+// woken through its Constraint watches exactly as in the classic search, except the xor lines,
+// which the Gauss-Jordan rows (src/gauss) take over for the solve.
 #include "constraints/clause.h"
+#include "constraints/xor.h"
 #include "solver/modern_search.h"
 
 namespace kindsat {
@@ -12,14 +14,27 @@ void ModernSearch::watch(Clause* c) {
     watches[index(~c->data[1])].push(Watch{c, c->data[0], binary});
 }
 
-void ModernSearch::takeClauseWatches() {
+bool ModernSearch::takeClauseWatches() {
     has_kinds = false;
-    for (int i = 0; i < S.constraints.size(); i++) has_kinds |= !S.constraints[i]->is_clause;
+    Vec<Xor*> xors;
+    for (int i = 0; i < S.constraints.size(); i++) {
+        Constraint* c = S.constraints[i];
+        if (Xor* x = dynamic_cast<Xor*>(c))
+            xors.push(x);
+        else
+            has_kinds |= !c->is_clause;
+    }
+    has_xors = xors.size() > 0;
     watches.growTo(2 * S.varCount());
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
         int j = 0;
         for (int i = 0; i < ws.size(); i++) {
+            if (has_xors && dynamic_cast<Xor*>(ws[i]) != nullptr) {
+                xor_watch_codes.push(l);
+                xor_watches.push(ws[i]);
+                continue;
+            }
             if (!ws[i]->is_clause) {
                 ws[j++] = ws[i];
                 continue;
@@ -30,9 +45,13 @@ void ModernSearch::takeClauseWatches() {
         }
         ws.shrink(ws.size() - j);
     }
+    return !has_xors || gauss.build(S, xors);
 }
 
 void ModernSearch::returnClauseWatches() {
+    for (int i = 0; i < xor_watches.size(); i++) S.watches[xor_watch_codes[i]].push(xor_watches[i]);
+    xor_watch_codes.clear();
+    xor_watches.clear();
     for (int l = 0; l < watches.size(); l++) {
         for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause);
         watches[l].clear();
@@ -106,6 +125,14 @@ Constraint* ModernSearch::propagate() {
         if (confl != nullptr) {
             S.propQ.clear();
             return confl;
+        }
+
+        if (has_xors) {
+            confl = gauss.propagate(S, p);
+            if (confl != nullptr) {
+                S.propQ.clear();
+                return confl;
+            }
         }
 
         // The other kinds, as the Solver's propagation wakes them.

@@ -110,8 +110,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
         elimination_done = true;
         eliminate();
     }
-    takeClauseWatches();
-    bool result = search(assumptions);
+    bool result = takeClauseWatches() && search(assumptions);
     returnClauseWatches();
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "gauss/gauss.h"
 #include "global/lit.h"
 #include "global/vec.h"
 #include "solver/restart.h"
@@ -48,7 +49,8 @@ class ModernSearch {
     // During a solve the clauses are watched here and the Solver's lists hold the other kinds
     // only; between solves every watch is back in the Solver's lists, as the classic search
     // and the constraints' create and remove expect.
-    void takeClauseWatches();
+    // takeClauseWatches also builds the xor rows; false when they have no solution.
+    bool takeClauseWatches();
     void returnClauseWatches();
     void watch(Clause* c);
     Constraint* propagate();
@@ -95,6 +97,12 @@ class ModernSearch {
 
     Vec<Vec<Watch>> watches; // by the literal whose truth wakes the clause, as S.watches
     bool has_kinds = false;  // whether S.watches holds anything during the solve
+    // The xor lines live in gauss during a solve; their Solver watches wait in xor_watches
+    // (literal code, line) and go back after it.
+    Gauss gauss;
+    bool has_xors = false;
+    Vec<int> xor_watch_codes;
+    Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;
     double clause_bump = 1.0;
     int reduce_round = 0;

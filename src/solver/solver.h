@@ -162,6 +162,10 @@ class Solver {
     ModernSearch* modern = nullptr;
     // Where the DRAT proof goes; null: no proof (proof_log.cpp).
     ProofWriter* proof = nullptr;
+    // Whether the modern search eliminates over the xor lines (src/gauss); off, each line is
+    // a row of its own, watched on two variables. Proof logging turns it off: the combined
+    // rows' reasons are not steps a checker can follow from the clauses.
+    bool gauss_elimination = true;
 
     Solver();
     ~Solver();

@@ -1,0 +1,289 @@
+#include "gauss/gauss.h"
+
+#include "constraints/xor.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+static bool bit(const uint64_t* row, int c) { return (row[c >> 6] >> (c & 63)) & 1; }
+
+static Var findRoot(Vec<Var>& parent, Var x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+}
+
+// The true literal of an assigned variable.
+static Lit trueLit(Solver& S, Var x) { return Lit(x, S.value(x) == l_False); }
+
+void Gauss::clear() {
+    matrices.clear();
+    for (int i = 0; i < watches.size(); i++) watches[i].clear();
+    conflict.clear();
+}
+
+int Gauss::rowCount() const {
+    int n = 0;
+    for (int i = 0; i < matrices.size(); i++) n += matrices[i].rhs.size();
+    return n;
+}
+
+bool Gauss::build(Solver& S, const Vec<Xor*>& lines) {
+    clear();
+    int n = S.varCount();
+    watches.growTo(n);
+    reasons.growTo(n);
+    while (column_of.size() < n) column_of.push(-1);
+    // Groups: the variables that lines connect, by union-find.
+    Vec<Var> parent;
+    for (Var x = 0; x < n; x++) parent.push(x);
+    for (int i = 0; i < lines.size(); i++)
+        for (int k = 1; k < lines[i]->size; k++) {
+            Var a = findRoot(parent, var(lines[i]->lits[0]));
+            Var b = findRoot(parent, var(lines[i]->lits[k]));
+            if (a != b) parent[a] = b;
+        }
+    Vec<Vec<int>> groups; // by root variable: its lines
+    groups.growTo(n);
+    for (int i = 0; i < lines.size(); i++) groups[findRoot(parent, var(lines[i]->lits[0]))].push(i);
+    Vec<int> one;
+    for (Var x = 0; x < n; x++) {
+        Vec<int>& g = groups[x];
+        if (g.size() == 0) continue;
+        int64_t width = 0;
+        for (int i = 0; i < g.size(); i++) width += lines[g[i]]->size;
+        int64_t words = (width + 63) / 64;
+        if (S.gauss_elimination && words * g.size() <= max_words) {
+            addMatrix(S, lines, g, true);
+        } else
+            for (int i = 0; i < g.size(); i++) {
+                one.clear();
+                one.push(g[i]);
+                addMatrix(S, lines, one, false);
+            }
+        if (!S.ok) return false;
+    }
+    return startRows(S);
+}
+
+void Gauss::addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members, bool eliminate) {
+    matrices.push();
+    Matrix& m = matrices.last();
+    // Columns: the unassigned variables; assigned ones (level 0) move into the right-hand side.
+    for (int i = 0; i < members.size(); i++) {
+        Xor* line = lines[members[i]];
+        for (int k = 0; k < line->size; k++) {
+            Var x = var(line->lits[k]);
+            if (S.value(x) != l_Undef || column_of[x] >= 0) continue;
+            column_of[x] = m.vars.size();
+            m.vars.push(x);
+        }
+    }
+    int cols = m.vars.size();
+    m.words = (cols + 63) / 64;
+    int rows = members.size();
+    m.bits.growTo(rows * m.words);
+    for (int c = 0; c < m.words * rows; c++) m.bits[c] = 0;
+    for (int r = 0; r < rows; r++) {
+        Xor* line = lines[members[r]];
+        uint64_t* row = m.row(r);
+        bool odd = false;
+        for (int k = 0; k < line->size; k++) {
+            Lit q = line->lits[k];
+            odd ^= sign(q);
+            TruthValue v = S.value(var(q));
+            if (v != l_Undef) {
+                odd ^= v == l_True;
+                continue;
+            }
+            int c = column_of[var(q)];
+            row[c >> 6] ^= uint64_t(1) << (c & 63);
+        }
+        m.rhs.push(odd);
+    }
+    for (int c = 0; c < cols; c++) column_of[m.vars[c]] = -1;
+    if (!eliminate) return;
+    int rank = 0;
+    for (int c = 0; c < cols && rank < rows; c++) {
+        int p = rank;
+        while (p < rows && !bit(m.row(p), c)) p++;
+        if (p == rows) continue;
+        if (p != rank) {
+            for (int w = 0; w < m.words; w++) std::swap(m.row(p)[w], m.row(rank)[w]);
+            std::swap(m.rhs[p], m.rhs[rank]);
+        }
+        const uint64_t* pivot = m.row(rank);
+        for (int r = 0; r < rows; r++) {
+            if (r == rank || !bit(m.row(r), c)) continue;
+            uint64_t* row = m.row(r);
+            for (int w = c >> 6; w < m.words; w++) row[w] ^= pivot[w];
+            m.rhs[r] ^= m.rhs[rank];
+            row_additions++;
+        }
+        rank++;
+    }
+    // The rows past the rank are empty: an odd one is the contradiction 0 = 1.
+    for (int r = rank; r < rows; r++)
+        if (m.rhs[r]) S.ok = false;
+    m.rhs.shrink(rows - rank);
+    m.bits.shrink((rows - rank) * m.words);
+}
+
+// Calls f(c) for each column c of the row in [from, to) until f returns true; returns that
+// column or -1.
+template <class F> static int scan(const uint64_t* row, int from, int to, F f) {
+    if (from >= to) return -1;
+    int last = (to - 1) >> 6;
+    for (int w = from >> 6; w <= last; w++) {
+        uint64_t bits = row[w];
+        if (w == from >> 6) bits &= ~uint64_t(0) << (from & 63);
+        if (w == last && (to & 63) != 0) bits &= ~(~uint64_t(0) << (to & 63));
+        while (bits != 0) {
+            int c = (w << 6) + __builtin_ctzll(bits);
+            if (f(c)) return c;
+            bits &= bits - 1;
+        }
+    }
+    return -1;
+}
+
+bool Gauss::startRows(Solver& S) {
+    for (int mi = 0; mi < matrices.size(); mi++) {
+        Matrix& m = matrices[mi];
+        int cols = m.vars.size();
+        m.watch.growTo(2 * m.rhs.size());
+        for (int r = 0; r < m.rhs.size(); r++) {
+            int first = scan(m.row(r), 0, cols, [](int) { return true; });
+            int second = scan(m.row(r), first + 1, cols, [](int) { return true; });
+            if (second < 0) {
+                // A row of one variable fixes it at the root.
+                if (!S.bind(Lit(m.vars[first], !m.rhs[r]))) return false;
+                m.watch[2 * r] = m.watch[2 * r + 1] = -1;
+                continue;
+            }
+            m.watch[2 * r] = first;
+            m.watch[2 * r + 1] = second;
+            watches[m.vars[first]].push(RowWatch{mi, r});
+            watches[m.vars[second]].push(RowWatch{mi, r});
+        }
+    }
+    return true;
+}
+
+void Gauss::rowLits(Solver& S, Matrix& m, int r, Var skip, Vec<Lit>& out) {
+    scan(m.row(r), 0, m.vars.size(), [&](int c) {
+        if (m.vars[c] != skip) out.push(trueLit(S, m.vars[c]));
+        return false;
+    });
+}
+
+static void dropWatch(Vec<Vec<Gauss::RowWatch>>& watches, Var x, int mi, int r) {
+    Vec<Gauss::RowWatch>& ws = watches[x];
+    for (int i = 0; i < ws.size(); i++)
+        if (ws[i].matrix == mi && ws[i].row == r) {
+            ws[i] = ws.last();
+            ws.pop();
+            return;
+        }
+}
+
+bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
+    Matrix& m = matrices[mi];
+    int cols = m.vars.size();
+    const uint64_t* row = m.row(r);
+    int c = m.watch[2 * r + k];
+    int other = m.watch[2 * r + 1 - k];
+    auto open = [&](int d) {
+        column_visits++;
+        return d != other && S.value(m.vars[d]) == l_Undef;
+    };
+    int d = scan(row, c + 1, cols, open);
+    if (d < 0) d = scan(row, 0, c, open);
+    if (d >= 0) {
+        m.watch[2 * r + k] = d;
+        watches[m.vars[d]].push(RowWatch{mi, r});
+        return true;
+    }
+    // No unassigned column besides other: find the parity of the assigned ones and the two
+    // latest assigned columns.
+    bool odd = m.rhs[r];
+    int latest = -1, second = -1;
+    scan(row, 0, cols, [&](int e) {
+        column_visits++;
+        Var x = m.vars[e];
+        if (S.value(x) == l_Undef) return false;
+        odd ^= S.value(x) == l_True;
+        if (latest < 0 || S.trailPosition(x) > S.trailPosition(m.vars[latest])) {
+            second = latest;
+            latest = e;
+        } else if (second < 0 || S.trailPosition(x) > S.trailPosition(m.vars[second]))
+            second = e;
+        return false;
+    });
+    Var ov = m.vars[other];
+    if (S.value(ov) == l_Undef) {
+        // Forces other; this slot moves to the latest assigned column.
+        if (latest != c) {
+            m.watch[2 * r + k] = latest;
+            watches[m.vars[latest]].push(RowWatch{mi, r});
+        } else
+            keep = true;
+        Vec<Lit>& why = reasons[ov];
+        why.clear();
+        rowLits(S, m, r, ov, why);
+        return S.bind(Lit(ov, !odd), this);
+    }
+    if (odd) {
+        keep = true;
+        conflict.clear();
+        rowLits(S, m, r, var_Undef, conflict);
+        return false;
+    }
+    // Satisfied with every column assigned: the watches go to the two latest columns.
+    if (other == latest || other == second) {
+        int mine = other == latest ? second : latest;
+        if (mine == c)
+            keep = true;
+        else {
+            m.watch[2 * r + k] = mine;
+            watches[m.vars[mine]].push(RowWatch{mi, r});
+        }
+        return true;
+    }
+    dropWatch(watches, ov, mi, r);
+    m.watch[2 * r + 1 - k] = latest == c ? second : latest;
+    watches[m.vars[m.watch[2 * r + 1 - k]]].push(RowWatch{mi, r});
+    if (latest == c || second == c)
+        keep = true;
+    else {
+        m.watch[2 * r + k] = second;
+        watches[m.vars[second]].push(RowWatch{mi, r});
+    }
+    return true;
+}
+
+Constraint* Gauss::propagate(Solver& S, Lit p) {
+    Var x = var(p);
+    Vec<RowWatch>& ws = watches[x];
+    int i = 0, j = 0;
+    Constraint* confl = nullptr;
+    while (i < ws.size()) {
+        RowWatch w = ws[i++];
+        Matrix& m = matrices[w.matrix];
+        int k = m.vars[m.watch[2 * w.row]] == x ? 0 : 1;
+        bool keep = false;
+        S.stats.inspects++;
+        if (!visit(S, w.matrix, w.row, k, keep)) confl = this;
+        if (keep) ws[j++] = w;
+        if (confl != nullptr) break;
+    }
+    while (i < ws.size()) ws[j++] = ws[i++];
+    ws.shrink(i - j);
+    return confl;
+}
+
+void Gauss::explainBefore(Solver&, Lit p, Vec<Lit>& reasonOut) {
+    const Vec<Lit>& from = p == lit_Undef ? conflict : reasons[var(p)];
+    for (int i = 0; i < from.size(); i++) reasonOut.push(from[i]);
+}
+
+} // namespace kindsat

@@ -1,0 +1,83 @@
+// Gauss-Jordan elimination over the xor lines, for the modern search. The xor lines become
+// rows of GF(2) matrices, one per independent group of rows (rows that share no variable,
+// directly or through other rows, are kept apart), bit-packed over the group's variables and
+// brought into reduced row form at the root before the search starts. Linear combinations of
+// the lines are what resolution on their CNF cannot find cheaply: a parity system without
+// solution shows up as an empty row with odd right-hand side, and every row names its own
+// variable that the others do not contain.
+//
+// During the search each row watches two of its unassigned variables, as a clause watches two
+// literals: a row is looked at only when a watched variable is assigned, and then moves the
+// watch, forces its last unassigned variable, or reports a conflict. The reason of a forced
+// literal is the row as it stood, kept per variable, so analysis and minimisation read it
+// like any other reason. A row's watches move to its latest assigned variables once it has no
+// unassigned one left, so that backtracking always frees a watched variable first.
+#pragma once
+
+#include <cstdint>
+
+#include "constraints/constraint.h"
+#include "global/lit.h"
+#include "global/vec.h"
+
+namespace kindsat {
+
+class Xor;
+
+class Gauss : public Constraint {
+  public:
+    // The bit storage (rows times 64-bit words) above which a group is not eliminated: its
+    // lines then stay rows of their own, each watched the same way.
+    static constexpr int64_t max_words = int64_t(1) << 22;
+
+    // At level 0, after the root sweep: takes every xor line of S.constraints into the
+    // matrices (the Solver's watch lists must no longer hold them) and eliminates. False: the
+    // lines have no common solution, or a level-0 bind failed.
+    bool build(Solver& S, const Vec<Xor*>& lines);
+    // The variable of p has just been assigned: visits the rows that watch it. Returns this
+    // on a conflict, null otherwise.
+    Constraint* propagate(Solver& S, Lit p);
+    // The number of rows after elimination (empty rows dropped) and the eliminations' row
+    // additions, for tests and statistics.
+    int rowCount() const;
+    int64_t row_additions = 0;
+    // How many columns the row visits passed over: the propagation's work, linear in the
+    // problem when assignments come in column order.
+    int64_t column_visits = 0;
+
+    bool create(Solver&, Vec<int>&, Constraint**) override { return false; }
+    void remove(Solver&, bool) override {}
+    bool propagate(Solver&, Lit, bool&) override { return true; }
+    void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override { explainBefore(S, p, reasonOut); }
+    void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    const char* name() override { return "gauss"; }
+
+    struct RowWatch {
+        int matrix;
+        int row;
+    };
+
+  private:
+    struct Matrix {
+        Vec<Var> vars; // by column
+        int words = 0;
+        Vec<uint64_t> bits; // row r's words at r * words
+        Vec<char> rhs;      // row r: the sum of its variables' values (true is 1), mod 2
+        Vec<int> watch;     // row r's two watched columns at 2r and 2r + 1
+        uint64_t* row(int r) { return bits.data + int64_t(r) * words; }
+    };
+    Vec<Matrix> matrices;
+    Vec<Vec<RowWatch>> watches; // per variable: the rows watching it
+    Vec<int> column_of;         // per variable, in build: its column in the matrix at hand, or -1
+    Vec<Vec<Lit>> reasons;      // per variable forced here: the true literals that forced it
+    Vec<Lit> conflict;
+
+    void clear();
+    void addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members, bool eliminate);
+    bool startRows(Solver& S);
+    // Visits row r of m after its watched column slot k was assigned. False on a conflict.
+    bool visit(Solver& S, int mi, int r, int k, bool& keep);
+    void rowLits(Solver& S, Matrix& m, int r, Var skip, Vec<Lit>& out);
+};
+
+} // namespace kindsat
