@@ -21,12 +21,6 @@ void Gauss::clear() {
     conflict.clear();
 }
 
-int Gauss::rowCount() const {
-    int n = 0;
-    for (int i = 0; i < matrices.size(); i++) n += matrices[i].rhs.size();
-    return n;
-}
-
 bool Gauss::build(Solver& S, const Vec<Xor*>& lines) {
     clear();
     int n = S.varCount();
@@ -117,7 +111,6 @@ void Gauss::addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members
             uint64_t* row = m.row(r);
             for (int w = c >> 6; w < m.words; w++) row[w] ^= pivot[w];
             m.rhs[r] ^= m.rhs[rank];
-            row_additions++;
         }
         rank++;
     }
@@ -186,31 +179,62 @@ static void dropWatch(Vec<Vec<Gauss::RowWatch>>& watches, Var x, int mi, int r) 
         }
 }
 
+// Moves row r's watches to columns a and b; slot k's column is the one being propagated,
+// whose list the caller walks (keep: the entry stays there).
+void Gauss::setWatches(int mi, int r, int k, int a, int b, bool& keep) {
+    Matrix& m = matrices[mi];
+    int& mine = m.watch[2 * r + k];
+    int& theirs = m.watch[2 * r + 1 - k];
+    if (theirs != a && theirs != b) {
+        int to = mine == a ? b : a;
+        dropWatch(watches, m.vars[theirs], mi, r);
+        theirs = to;
+        watches[m.vars[to]].push(RowWatch{mi, r});
+    }
+    int to = theirs == a ? b : a;
+    if (to == mine)
+        keep = true;
+    else {
+        mine = to;
+        watches[m.vars[to]].push(RowWatch{mi, r});
+    }
+}
+
+// Row r of matrix mi after the column in its watch slot k was assigned. False on a conflict.
 bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
     Matrix& m = matrices[mi];
     int cols = m.vars.size();
     const uint64_t* row = m.row(r);
     int c = m.watch[2 * r + k];
     int other = m.watch[2 * r + 1 - k];
-    auto open = [&](int d) {
-        column_visits++;
-        return d != other && S.value(m.vars[d]) == l_Undef;
-    };
-    int d = scan(row, c + 1, cols, open);
-    if (d < 0) d = scan(row, 0, c, open);
-    if (d >= 0) {
-        m.watch[2 * r + k] = d;
-        watches[m.vars[d]].push(RowWatch{mi, r});
-        return true;
+    if (S.value(m.vars[other]) == l_Undef) {
+        auto open = [&](int d) {
+            S.row_scan_work++;
+            return d != other && S.value(m.vars[d]) == l_Undef;
+        };
+        // From the replaced watch on, so that assignments in column order cost one pass.
+        int d = scan(row, c + 1, cols, open);
+        if (d < 0) d = scan(row, 0, c, open);
+        if (d >= 0) {
+            setWatches(mi, r, k, d, other, keep);
+            return true;
+        }
     }
-    // No unassigned column besides other: find the parity of the assigned ones and the two
-    // latest assigned columns.
+    // At most one unassigned column (or other was left assigned by a conflict): the parity of
+    // the assigned ones, up to two unassigned and the two latest assigned columns.
     bool odd = m.rhs[r];
+    int open[2] = {-1, -1};
     int latest = -1, second = -1;
     scan(row, 0, cols, [&](int e) {
-        column_visits++;
+        S.row_scan_work++;
         Var x = m.vars[e];
-        if (S.value(x) == l_Undef) return false;
+        if (S.value(x) == l_Undef) {
+            if (open[0] < 0)
+                open[0] = e;
+            else if (open[1] < 0)
+                open[1] = e;
+            return false;
+        }
         odd ^= S.value(x) == l_True;
         if (latest < 0 || S.trailPosition(x) > S.trailPosition(m.vars[latest])) {
             second = latest;
@@ -219,18 +243,19 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
             second = e;
         return false;
     });
-    Var ov = m.vars[other];
-    if (S.value(ov) == l_Undef) {
-        // Forces other; this slot moves to the latest assigned column.
-        if (latest != c) {
-            m.watch[2 * r + k] = latest;
-            watches[m.vars[latest]].push(RowWatch{mi, r});
-        } else
-            keep = true;
-        Vec<Lit>& why = reasons[ov];
+    if (open[1] >= 0) {
+        setWatches(mi, r, k, open[0], open[1], keep);
+        return true;
+    }
+    if (open[0] >= 0) {
+        // Forces its last unassigned variable; the watches go to it and the latest assigned
+        // column, so that backtracking frees a watched column first.
+        setWatches(mi, r, k, open[0], latest, keep);
+        Var u = m.vars[open[0]];
+        Vec<Lit>& why = reasons[u];
         why.clear();
-        rowLits(S, m, r, ov, why);
-        return S.bind(Lit(ov, !odd), this);
+        rowLits(S, m, r, u, why);
+        return S.bind(Lit(u, !odd), this);
     }
     if (odd) {
         keep = true;
@@ -238,26 +263,7 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
         rowLits(S, m, r, var_Undef, conflict);
         return false;
     }
-    // Satisfied with every column assigned: the watches go to the two latest columns.
-    if (other == latest || other == second) {
-        int mine = other == latest ? second : latest;
-        if (mine == c)
-            keep = true;
-        else {
-            m.watch[2 * r + k] = mine;
-            watches[m.vars[mine]].push(RowWatch{mi, r});
-        }
-        return true;
-    }
-    dropWatch(watches, ov, mi, r);
-    m.watch[2 * r + 1 - k] = latest == c ? second : latest;
-    watches[m.vars[m.watch[2 * r + 1 - k]]].push(RowWatch{mi, r});
-    if (latest == c || second == c)
-        keep = true;
-    else {
-        m.watch[2 * r + k] = second;
-        watches[m.vars[second]].push(RowWatch{mi, r});
-    }
+    setWatches(mi, r, k, latest, second, keep);
     return true;
 }
 

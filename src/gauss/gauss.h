@@ -37,13 +37,6 @@ class Gauss : public Constraint {
     // The variable of p has just been assigned: visits the rows that watch it. Returns this
     // on a conflict, null otherwise.
     Constraint* propagate(Solver& S, Lit p);
-    // The number of rows after elimination (empty rows dropped) and the eliminations' row
-    // additions, for tests and statistics.
-    int rowCount() const;
-    int64_t row_additions = 0;
-    // How many columns the row visits passed over: the propagation's work, linear in the
-    // problem when assignments come in column order.
-    int64_t column_visits = 0;
 
     bool create(Solver&, Vec<int>&, Constraint**) override { return false; }
     void remove(Solver&, bool) override {}
@@ -75,8 +68,8 @@ class Gauss : public Constraint {
     void clear();
     void addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members, bool eliminate);
     bool startRows(Solver& S);
-    // Visits row r of m after its watched column slot k was assigned. False on a conflict.
     bool visit(Solver& S, int mi, int r, int k, bool& keep);
+    void setWatches(int mi, int r, int k, int a, int b, bool& keep);
     void rowLits(Solver& S, Matrix& m, int r, Var skip, Vec<Lit>& out);
 };
 

@@ -102,6 +102,9 @@ class Solver {
     // Watch entries passed over while clauses are taken out of their watch lists: a measure
     // of that work, which the tests keep linear in the size of the problem.
     int64_t unwatch_work = 0;
+    // Columns that the modern search's xor rows passed over while looking for an unassigned
+    // one: the work of their propagation, which the tests keep linear in a long xor line.
+    int64_t row_scan_work = 0;
     // Scratch marks per variable for the analyses; all 0 between calls.
     Vec<char> seen;
     SearchStats stats;

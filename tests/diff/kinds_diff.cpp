@@ -4,11 +4,12 @@
 // cadical is missing.
 //
 //   kindsat_diff [--seed FIRST] [--count N] [--max-vars V] [--out DIR]
-//                [--search classic|modern|both] [--kindsat PROGRAM]
+//                [--search classic|modern|both] [--mix all|xor] [--kindsat PROGRAM]
 //
 // Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem. Each
 // problem is solved by the searches chosen (both by default), by the kindsat program built with
-// the driver unless --kindsat names another.
+// the driver unless --kindsat names another. --mix xor draws xor-heavy problems instead of
+// the mix of every kind.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     std::string out_dir = ".";
     std::string search = "both";
     std::string kindsat = KINDSAT_BINARY;
+    std::string mix = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0)
             first = std::strtoull(argv[i + 1], nullptr, 10);
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             out_dir = argv[i + 1];
         else if (std::strcmp(argv[i], "--search") == 0)
             search = argv[i + 1];
+        else if (std::strcmp(argv[i], "--mix") == 0)
+            mix = argv[i + 1];
         else if (std::strcmp(argv[i], "--kindsat") == 0)
             kindsat = argv[i + 1];
         else {
@@ -60,6 +64,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown search %s\n", search.c_str());
         return 2;
     }
+    if (mix != "all" && mix != "xor") {
+        std::fprintf(stderr, "unknown mix %s\n", mix.c_str());
+        return 2;
+    }
     std::string cadical = findProgram("cadical");
     if (cadical.empty()) {
         std::printf("cadical is not installed: nothing compared\n");
@@ -69,7 +77,8 @@ int main(int argc, char** argv) {
     long sat = 0, unsat = 0, disagreements = 0;
     for (long k = 0; k < count; k++) {
         uint64_t seed = first + uint64_t(k);
-        Problem problem = randomProblem(seed, max_vars);
+        Problem problem =
+            mix == "xor" ? xorHeavyProblem(seed, max_vars) : randomProblem(seed, max_vars);
         for (const std::string& s : searches) {
             Solvers solvers{kindsat, cadical, {"--search=" + s}};
             Judgement j = judge(problem, solvers);

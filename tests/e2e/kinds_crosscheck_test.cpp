@@ -123,4 +123,26 @@ TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
     }
 }
 
+// The xor lines of the modern search become eliminated rows; both searches must agree on
+// problems made mostly of them.
+TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
+    std::string cadical = findProgram("cadical");
+    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    for (const char* search : {"--search=classic", "--search=modern"}) {
+        SCOPED_TRACE(search);
+        Solvers solvers{KINDSAT_BINARY, cadical, {search}};
+        int verdicts[2] = {};
+        for (uint64_t seed = 1; seed <= 150; seed++) {
+            Problem problem = xorHeavyProblem(seed, 30);
+            Judgement j = judge(problem, solvers);
+            EXPECT_EQ(j.finding, Finding::None)
+                << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
+                << problemText(problem);
+            if (j.finding == Finding::None) verdicts[j.verdict == Verdict::Satisfiable]++;
+        }
+        EXPECT_GT(verdicts[0], 20);
+        EXPECT_GT(verdicts[1], 20);
+    }
+}
+
 } // namespace

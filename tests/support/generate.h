@@ -47,6 +47,11 @@ tools::Problem randomProblem(Random& random, const Shape& shape);
 // The problem of one seed, with a shape drawn from the same seed.
 tools::Problem randomProblem(uint64_t seed, int max_vars);
 
+// An xor-heavy problem of one seed: mostly xor lines of two to six literals over 4 to max_vars
+// variables, with some clauses and atmost lines between them, so that the xor rows combine
+// into long sums and interact with the other kinds during the search.
+tools::Problem xorHeavyProblem(uint64_t seed, int max_vars);
+
 // Whether the problems together have a line of every kind, so that a test over them covers all.
 bool usesEveryKind(const std::vector<tools::Problem>& problems);
 
