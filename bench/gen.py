@@ -127,6 +127,71 @@ def gf2_solvable(eqs):
     return True
 
 
+def tseitin(n):
+    # Tseitin's parity formula on a random 3-regular graph of n vertices (n even): a variable
+    # per edge, one xor line per vertex over its three edges, and an odd total charge, so no
+    # assignment satisfies every vertex. Resolution proofs of it are exponential in n.
+    def graph(rng):
+        while True:
+            stubs = [v for v in range(n) for _ in range(3)]
+            rng.shuffle(stubs)
+            edges = set()
+            for a, b in zip(stubs[::2], stubs[1::2]):
+                if a == b or (min(a, b), max(a, b)) in edges:
+                    break
+                edges.add((min(a, b), max(a, b)))
+            else:
+                return sorted(edges)
+
+    def build(w, rng):
+        w.comment("Tseitin formula on a random 3-regular graph, %d vertices, odd charge" % n)
+        incident = [[] for _ in range(n)]
+        for e, (a, b) in enumerate(graph(rng), start=1):
+            incident[a].append(e)
+            incident[b].append(e)
+        odd = set(rng.sample(range(n), 2 * rng.randrange(n // 2) + 1))
+        for v in range(n):
+            w.xor([-incident[v][0]] + incident[v][1:] if v in odd else incident[v])
+
+    return 3 * n // 2, build
+
+
+def xor3(n, clauses):
+    # Random 3-XOR: n equations over n variables, three distinct ones each, true under a
+    # planted assignment, and a few 3-clauses that the planted assignment satisfies too.
+    def build(w, rng):
+        w.comment("random 3-xor system: %d equations, %d variables, %d clauses, planted" % (n, n, clauses))
+        planted = [None] + [rng.random() < 0.5 for _ in range(n)]
+        for _ in range(n):
+            vs = rng.sample(range(1, n + 1), 3)
+            odd = sum(planted[v] for v in vs) % 2 == 1
+            w.xor([-vs[0]] + vs[1:] if odd else vs)
+        made = 0
+        while made < clauses:
+            lits = [v if rng.random() < 0.5 else -v for v in rng.sample(range(1, n + 1), 3)]
+            if any(planted[abs(l)] == (l > 0) for l in lits):
+                w.clause(lits)
+                made += 1
+
+    return n, build
+
+
+def parity_families():
+    """The parity family: Tseitin formulas (unsatisfiable) and planted 3-XOR systems
+    (satisfiable), as kind lines and as CNF."""
+    fams = {}
+    for n in (60, 80, 100, 120, 140, 160, 180, 200):
+        p = Problem("tseitin", "v%d" % n, tseitin(n)[1], "UNSAT")
+        p.nvars = 3 * n // 2
+        fams.setdefault("tseitin", []).append(p)
+    for n in (300, 400, 500, 600, 700, 800, 1000, 1200, 1500, 2000):
+        made = xor3(n, n // 20)
+        p = Problem("xor3", "n%d" % n, made[1], "SAT")
+        p.nvars = made[0]
+        fams.setdefault("xor3", []).append(p)
+    return fams
+
+
 def queens(n):
     def q(r, c):
         return r * n + c + 1

@@ -21,8 +21,12 @@ void Gauss::clear() {
     conflict.clear();
 }
 
-bool Gauss::build(Solver& S, const Vec<Xor*>& lines) {
+bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
     clear();
+    eliminated = false;
+    useful = 0;
+    scan_work_at_build = S.row_scan_work;
+    conflicts_at_build = S.stats.conflicts;
     int n = S.varCount();
     watches.growTo(n);
     reasons.growTo(n);
@@ -46,7 +50,8 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& lines) {
         int64_t width = 0;
         for (int i = 0; i < g.size(); i++) width += lines[g[i]]->size;
         int64_t words = (width + 63) / 64;
-        if (S.gauss_elimination && words * g.size() <= max_words) {
+        if (eliminate && words * g.size() <= max_words) {
+            eliminated = true;
             addMatrix(S, lines, g, true);
         } else
             for (int i = 0; i < g.size(); i++) {
@@ -148,9 +153,11 @@ bool Gauss::startRows(Solver& S) {
             int first = scan(m.row(r), 0, cols, [](int) { return true; });
             int second = scan(m.row(r), first + 1, cols, [](int) { return true; });
             if (second < 0) {
-                // A row of one variable fixes it at the root.
-                if (!S.bind(Lit(m.vars[first], !m.rhs[r]))) return false;
+                // A row of one variable fixes it at the root; an empty one (its line is
+                // assigned at level 0) holds or contradicts.
                 m.watch[2 * r] = m.watch[2 * r + 1] = -1;
+                if (first < 0 && m.rhs[r]) S.ok = false;
+                if (first < 0 ? m.rhs[r] : !S.bind(Lit(m.vars[first], !m.rhs[r]))) return false;
                 continue;
             }
             m.watch[2 * r] = first;
@@ -255,10 +262,12 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
         Vec<Lit>& why = reasons[u];
         why.clear();
         rowLits(S, m, r, u, why);
+        useful++;
         return S.bind(Lit(u, !odd), this);
     }
     if (odd) {
         keep = true;
+        useful++;
         conflict.clear();
         rowLits(S, m, r, var_Undef, conflict);
         return false;
@@ -285,6 +294,11 @@ Constraint* Gauss::propagate(Solver& S, Lit p) {
     while (i < ws.size()) ws[j++] = ws[i++];
     ws.shrink(i - j);
     return confl;
+}
+
+bool Gauss::pays(const Solver& S) const {
+    if (S.stats.conflicts - conflicts_at_build < 2000) return true;
+    return S.row_scan_work - scan_work_at_build <= 1000 * (useful + 1);
 }
 
 void Gauss::explainBefore(Solver&, Lit p, Vec<Lit>& reasonOut) {

@@ -30,10 +30,16 @@ class Gauss : public Constraint {
     // lines then stay rows of their own, each watched the same way.
     static constexpr int64_t max_words = int64_t(1) << 22;
 
-    // At level 0, after the root sweep: takes every xor line of S.constraints into the
-    // matrices (the Solver's watch lists must no longer hold them) and eliminates. False: the
+    // At level 0: takes the xor lines into the matrices (the Solver's watch lists must no
+    // longer hold them) and, with eliminate, brings each group into reduced form. False: the
     // lines have no common solution, or a level-0 bind failed.
-    bool build(Solver& S, const Vec<Xor*>& lines);
+    bool build(Solver& S, const Vec<Xor*>& lines, bool eliminate);
+    // Whether the reduced rows earn their keep: a rule on counts, never on time, so that runs
+    // stay repeatable. After a trial of some conflicts, eliminated rows that passed over more
+    // than a thousand columns per literal they forced or conflict they found are not worth
+    // their density; the search then rebuilds the rows without elimination.
+    bool pays(const Solver& S) const;
+    bool eliminated = false; // some group was reduced in the last build
     // The variable of p has just been assigned: visits the rows that watch it. Returns this
     // on a conflict, null otherwise.
     Constraint* propagate(Solver& S, Lit p);
@@ -51,6 +57,10 @@ class Gauss : public Constraint {
     };
 
   private:
+    int64_t useful = 0;             // literals forced and conflicts found since the build
+    int64_t scan_work_at_build = 0; // S.row_scan_work then
+    int64_t conflicts_at_build = 0;
+
     struct Matrix {
         Vec<Var> vars; // by column
         int words = 0;

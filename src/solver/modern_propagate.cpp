@@ -16,15 +16,15 @@ void ModernSearch::watch(Clause* c) {
 
 bool ModernSearch::takeClauseWatches() {
     has_kinds = false;
-    Vec<Xor*> xors;
+    xor_lines.clear();
     for (int i = 0; i < S.constraints.size(); i++) {
         Constraint* c = S.constraints[i];
         if (Xor* x = dynamic_cast<Xor*>(c))
-            xors.push(x);
+            xor_lines.push(x);
         else
             has_kinds |= !c->is_clause;
     }
-    has_xors = xors.size() > 0;
+    has_xors = xor_lines.size() > 0;
     watches.growTo(2 * S.varCount());
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
@@ -45,7 +45,7 @@ bool ModernSearch::takeClauseWatches() {
         }
         ws.shrink(ws.size() - j);
     }
-    return !has_xors || gauss.build(S, xors);
+    return !has_xors || gauss.build(S, xor_lines, S.gauss_elimination);
 }
 
 void ModernSearch::returnClauseWatches() {

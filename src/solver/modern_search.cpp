@@ -155,6 +155,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
             if (!S.ok) return false;
+            if (has_xors && gauss.eliminated && !gauss.pays(S)) {
+                if (!gauss.build(S, xor_lines, false)) return false;
+                continue;
+            }
             if (vivify_due) {
                 vivify_due = false;
                 vivify();

@@ -25,6 +25,8 @@ struct Watch {
     bool binary;
 };
 
+class Xor;
+
 class ModernSearch {
   public:
     explicit ModernSearch(Solver& S);
@@ -101,6 +103,7 @@ class ModernSearch {
     // (literal code, line) and go back after it.
     Gauss gauss;
     bool has_xors = false;
+    Vec<Xor*> xor_lines;
     Vec<int> xor_watch_codes;
     Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;

@@ -17,14 +17,13 @@ namespace {
 struct Rows {
     Loaded problem;
     Gauss gauss;
+    Vec<Xor*> lines;
     bool built;
 
     Rows(const std::string& text, bool eliminate) : problem(text) {
-        problem.S.gauss_elimination = eliminate;
-        Vec<Xor*> lines;
         for (int i = 0; i < problem.S.constraints.size(); i++)
             if (Xor* x = dynamic_cast<Xor*>(problem.S.constraints[i])) lines.push(x);
-        built = gauss.build(problem.S, lines) && propagate();
+        built = gauss.build(problem.S, lines, eliminate) && propagate();
     }
 
     // Propagates through the rows alone; false on a conflict.
@@ -158,6 +157,26 @@ TEST(Gauss, ConflictThenBacktrackKeepsPropagating) {
     ASSERT_TRUE(rows.decide(4));
     ASSERT_TRUE(rows.decide(1));
     EXPECT_EQ(rows.forced(), (Forced{{-3, 4, 5}, {-2, 1, 5}}));
+}
+
+// The search rebuilds the rows without elimination when they do not pay, at level 0, where
+// lines may have been assigned whole since the first build.
+TEST(Gauss, RebuildAfterLevelZeroAssignments) {
+    Rows rows("xxor 1 2 0\nxxor 3 4 5 0", true);
+    ASSERT_TRUE(rows.built);
+    Solver& S = rows.problem.S;
+    ASSERT_TRUE(S.bind(toLit(1)));
+    ASSERT_TRUE(rows.propagate());
+    EXPECT_EQ(rows.problem.value(2), l_True);
+    ASSERT_TRUE(rows.gauss.build(S, rows.lines, false));
+    ASSERT_TRUE(rows.decide(3));
+    ASSERT_TRUE(rows.decide(4));
+    EXPECT_EQ(rows.problem.value(5), l_False);
+
+    S.backtrackTo(0);
+    for (int d : {3, 4, 5}) ASSERT_TRUE(S.bind(toLit(d)));
+    EXPECT_FALSE(rows.gauss.build(S, rows.lines, false)); // three true: an odd count
+    EXPECT_FALSE(S.ok);
 }
 
 // A single xor line over many variables costs work in proportion to its length in the modern
