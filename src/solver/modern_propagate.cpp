@@ -45,7 +45,7 @@ bool ModernSearch::takeClauseWatches() {
         }
         ws.shrink(ws.size() - j);
     }
-    return !has_xors || gauss.build(S, xor_lines, S.gauss_elimination);
+    return !has_xors || gauss.build(S, xor_lines, S.gauss_elimination && S.proof == nullptr);
 }
 
 void ModernSearch::returnClauseWatches() {

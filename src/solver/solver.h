@@ -166,8 +166,8 @@ class Solver {
     // Where the DRAT proof goes; null: no proof (proof_log.cpp).
     ProofWriter* proof = nullptr;
     // Whether the modern search eliminates over the xor lines (src/gauss); off, each line is
-    // a row of its own, watched on two variables. Proof logging turns it off: the combined
-    // rows' reasons are not steps a checker can follow from the clauses.
+    // a row of its own, watched on two variables. A proof turns it off too: the reasons of
+    // combined rows do not follow from the translation by unit propagation.
     bool gauss_elimination = true;
 
     Solver();
