@@ -50,16 +50,18 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
         int64_t width = 0;
         for (int i = 0; i < g.size(); i++) width += lines[g[i]]->size;
         int64_t words = (width + 63) / 64;
-        if (eliminate && words * g.size() <= max_words) {
+        if (eliminate && g.size() > 1 && words * g.size() <= max_words) {
             eliminated = true;
             addMatrix(S, lines, g, true);
-        } else
-            for (int i = 0; i < g.size(); i++) {
-                one.clear();
-                one.push(g[i]);
-                addMatrix(S, lines, one, false);
-            }
-        if (!S.ok) return false;
+            if (!S.ok) return false;
+        }
+        // The lines stay rows of their own beside the reduced ones: a reduced row may be
+        // longer than the lines it sums, and would then force later than they do.
+        for (int i = 0; i < g.size(); i++) {
+            one.clear();
+            one.push(g[i]);
+            addMatrix(S, lines, one, false);
+        }
     }
     return startRows(S);
 }

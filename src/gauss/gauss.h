@@ -4,7 +4,8 @@
 // brought into reduced row form at the root before the search starts. Linear combinations of
 // the lines are what resolution on their CNF cannot find cheaply: a parity system without
 // solution shows up as an empty row with odd right-hand side, and every row names its own
-// variable that the others do not contain.
+// variable that the others do not contain. The lines stay rows of their own beside the reduced
+// ones, which may be longer than the lines they sum and so force later.
 //
 // During the search each row watches two of its unassigned variables, as a clause watches two
 // literals: a row is looked at only when a watched variable is assigned, and then moves the

@@ -150,7 +150,11 @@ TEST(Gauss, ConflictThenBacktrackKeepsPropagating) {
     S.backtrackTo(1);
     ASSERT_TRUE(rows.decide(-3));
     ASSERT_TRUE(rows.decide(2));
-    EXPECT_EQ(rows.forced(), (Forced{{-5, 1, 2}, {-4, -5, -3}}));
+    // -4 follows from 1 2 3 4 or from 3 4 5, whichever row sees it first.
+    Forced forced = rows.forced();
+    ASSERT_EQ(forced.size(), 2u);
+    EXPECT_EQ(forced[0], (std::vector<int>{-5, 1, 2}));
+    EXPECT_EQ(forced[1][0], -4);
 
     S.backtrackTo(0);
     ASSERT_TRUE(rows.decide(5));
