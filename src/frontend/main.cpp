@@ -14,6 +14,7 @@
 #include "frontend/output.h"
 #include "frontend/reader.h"
 #include "frontend/report.h"
+#include "solver/settings.h"
 #include "solver/solver.h"
 
 using namespace kindsat;
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     Report report(options.competition);
     S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
     S->line_prefix = report.prefix();
-    S->var_order.seed = double(options.seed);
+    findSetting("seed")->set(*S, double(options.seed)); // the engine's setting of that name
     S->search_kind = options.search;
     reader->strict = options.strict;
     if (line.arguments.empty()) {

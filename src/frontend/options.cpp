@@ -41,7 +41,7 @@ bool parseCount(const char* text, CountValue& value) {
 }
 
 bool parseSeed(const char* text, SeedValue& value) {
-    return parseInteger(text, 1, 2147483646, value);
+    return parseInteger(text, 1, max_seed, value);
 }
 
 bool parseSearch(const char* text, SearchValue& value) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 
 #include "global/lit.h"
 #include "global/vec.h"
@@ -11,6 +12,8 @@
 namespace kindsat {
 
 constexpr double initial_seed = 91648253.0;
+// The generator's state stays a whole number in 1..2^31 - 2.
+constexpr int64_t max_seed = 2147483646;
 
 // seed' = seed * 1389796 mod (2^31 - 1), carried exactly in doubles.
 inline double randomFraction(double& seed) {

@@ -22,6 +22,10 @@ Clause* ModernSearch::newLearnt(Vec<Lit>& lits, int glue) {
     if (S.learn != nullptr) S.learn(S.learn_state, lits, glue);
     S.proofAdd(lits);
     if (lits.size() == 1) return nullptr;
+    return storeLearnt(lits, glue);
+}
+
+Clause* ModernSearch::storeLearnt(Vec<Lit>& lits, int glue) {
     int n = lits.size();
     Clause* c =
         allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float) + Clause::modern_tail_bytes);

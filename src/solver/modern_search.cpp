@@ -9,10 +9,13 @@
 #include <cstdio>
 
 #include "constraints/clause.h"
+#include "global/sort.h"
 
 namespace kindsat {
 
 ModernSearch::ModernSearch(Solver& S) : S(S) {
+    stable = S.settings.start_stable;
+    mode_length = mode_switch_at = S.settings.mode_length;
     for (Var x = 0; x < S.varCount(); x++) addVar(x);
 }
 
@@ -22,7 +25,7 @@ ModernSearch::~ModernSearch() {
 
 void ModernSearch::addVar(Var x) {
     order.addVar(x);
-    saved_phase.push(1);
+    saved_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
     target_phase.push(0);
     seen.push(0);
 }
@@ -48,11 +51,18 @@ void ModernSearch::backtrack(int level, bool save_phases) {
     S.level_marks.shrink(S.level_marks.size() - level);
 }
 
+// The most active unassigned variable, or with the chance of the random decision rate one drawn
+// from the heap (left in it: once assigned it is passed over there).
 Var ModernSearch::nextDecision() {
+    double rate = S.settings.randomRate(SearchKind::Modern);
+    if (rate > 0 && order.heap.size() > 0 && randomFraction(S.var_order.seed) < rate) {
+        Var x = order.heap[randomIndex(S.var_order.seed, order.heap.size())];
+        if (S.value(x) == l_Undef && !isEliminated(x)) return x;
+    }
     for (;;) {
         Var x = order.removeMax();
         if (x == var_Undef) return x;
-        if (S.value(x) == l_Undef && !(x < eliminated.size() && eliminated[x])) return x;
+        if (S.value(x) == l_Undef && !isEliminated(x)) return x;
     }
 }
 
@@ -106,11 +116,15 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     }
     S.root_level = 0;
     S.stats.starts++;
+    order.decay = S.settings.var_decay;
+    // Every solve starts from the phases set through the API.
+    for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
+        if (S.phase[x] != 0) saved_phase[x] = S.phase[x];
     if (S.one_shot && !elimination_done) {
         elimination_done = true;
         eliminate();
     }
-    bool result = takeClauseWatches() && search(assumptions);
+    bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();
     return result;
 }
@@ -139,14 +153,15 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             backtrack(jump);
             learn(learnt, g);
             order.decayAll();
-            clause_bump /= 0.999;
+            clause_bump /= S.settings.clause_decay;
             continue;
         }
-        if (S.stats.conflicts >= mode_switch_at) {
-            switchMode();
+        bool restarting = S.stats.conflicts >= mode_switch_at || restarts.due(stable);
+        if (S.stats.conflicts >= mode_switch_at) switchMode();
+        if (restarting) {
             restart();
-        } else if (restarts.due(stable))
-            restart();
+            if (!importClauses()) return false;
+        }
         if (S.stats.conflicts >= reduce_at) {
             reduce();
             reduce_at = S.stats.conflicts + int64_t(1000 * std::sqrt(double(reduce_round)));

@@ -61,6 +61,8 @@ class ModernSearch {
     // Records a learnt clause (the learn callback is told of it); null for a unit, which the
     // caller binds.
     Clause* newLearnt(Vec<Lit>& lits, int glue);
+    // newLearnt without the callback, for a clause of at least two literals.
+    Clause* storeLearnt(Vec<Lit>& lits, int glue);
     // newLearnt, then binds the asserting literal.
     void learn(Vec<Lit>& lits, int glue);
     void freeMarkedLearnts();
@@ -68,6 +70,11 @@ class ModernSearch {
     // At level 0: drops the clauses, problem or learnt, that a true literal satisfies.
     void dropSatisfied();
     void bumpClause(Clause* c);
+
+    // modern_import.cpp
+    // At level 0: takes the clauses that S.import gives. False when the problem is then
+    // unsatisfiable (S.ok is false).
+    bool importClauses();
 
     // modern_eliminate.cpp
     void eliminate();
@@ -119,9 +126,12 @@ class ModernSearch {
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
 
+    bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
+
     Vec<char> seen;
     Vec<Var> to_clear;
     Vec<Lit> reason_lits;
+    Vec<Lit> import_lits;
     Vec<Lit> stack;
     Vec<int> level_stamp;
     int stamp = 0;

@@ -137,7 +137,7 @@ TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettin
                 return l_Undef;
             }
             stats.decisions++;
-            Var next = var_order.select(params.random_choice_rate);
+            Var next = var_order.select(params.randomRate(SearchKind::Classic));
             if (next == var_Undef) {
                 model.growTo(varCount());
                 for (Var x = 0; x < varCount(); x++) model[x] = value(x);

@@ -1,24 +1,31 @@
 // The table of the search's settings. A solver portfolio runs engines that differ in them: the
 // random generator's start, the share of random decisions, the decays of the two activities,
-// the restart and learnt-clause limits, the default decision value, and how often shared
-// clauses are polled.
+// the default decision value, the restart and learnt-clause limits of the classic search, the
+// modes of the modern one, and how often the classic search polls for shared clauses. Each
+// row says which search it steers.
 #include "solver/settings.h"
+
+#include "global/sort.h"
 
 namespace kindsat {
 
 #define KS_FIELD(expr) [](Solver& S, double v) { S.expr = decltype(S.expr)(v); }
 
 static const Setting settings_table[] = {
-    // The generator's state must stay a whole number in 1..2^31 - 2.
-    {"seed", 1, 2147483646, true, KS_FIELD(var_order.seed)},
+    // both searches
+    {"seed", 1, double(max_seed), true, KS_FIELD(var_order.seed)},
     {"random-decision-rate", 0, 1, false, KS_FIELD(settings.random_choice_rate)},
     {"var-decay", 0.01, 1, false, KS_FIELD(settings.var_decay)},
     {"clause-decay", 0.01, 1, false, KS_FIELD(settings.clause_decay)},
+    {"phase", 0, 1, true, KS_FIELD(settings.decide_value)},
+    // the classic search
     {"restart-first", 1, 1e9, true, KS_FIELD(settings.restart_first)},
     {"restart-growth", 1, 100, false, KS_FIELD(settings.restart_growth)},
     {"learnt-growth", 1, 100, false, KS_FIELD(settings.learnt_growth)},
-    {"phase", 0, 1, true, KS_FIELD(settings.decide_true)},
     {"import-interval", 1, 1e9, true, KS_FIELD(settings.import_interval)},
+    // the modern search, read at its first solve
+    {"mode-length", 10, 1e9, true, KS_FIELD(settings.mode_length)},
+    {"stable", 0, 1, true, KS_FIELD(settings.start_stable)},
 };
 
 #undef KS_FIELD

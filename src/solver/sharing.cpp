@@ -1,6 +1,8 @@
 // What the engine gives to and takes from solvers that run beside it on the same problem:
 // the glue of each learnt clause it tells, and the clauses others learnt, which it takes at the
 // root and keeps as learnt clauses (so that reduction may delete them again).
+#include <cstdlib>
+
 #include "constraints/clause.h"
 #include "global/sort.h"
 #include "solver/solver.h"
@@ -23,37 +25,44 @@ int Solver::glue(const Vec<Lit>& learnt) {
     return levels;
 }
 
-// Polls import until it has no more clauses. When it gave any, goes back to level 0 and adds
-// them: literals false at level 0 are dropped, clauses true there or holding a literal and
-// its negation are skipped, a unit is bound, the empty clause makes the problem unsatisfiable.
-// False when the problem is then unsatisfiable (ok is false).
-bool Solver::importClauses() {
+bool Solver::pollImports() {
     import_numbers.clear();
     while (import(import_state, import_numbers)) import_numbers.push(0);
-    if (import_numbers.size() == 0) return true;
-    backtrackTo(0);
-    for (int start = 0; start < import_numbers.size() && ok;) {
-        int end = start;
-        while (import_numbers[end] != 0) end++;
-        import_lits.clear();
-        readLits(*this, &import_numbers[start], end - start, import_lits);
-        start = end + 1;
+    return import_numbers.size() > 0;
+}
+
+bool Solver::nextImported(int& pos, Vec<Lit>& lits) {
+    while (pos < import_numbers.size()) {
+        int start = pos;
+        while (import_numbers[pos] != 0) pos++;
+        int end = pos++;
+        bool known = true;
+        for (int k = start; k < end; k++)
+            known = known && std::abs(import_numbers[k]) <= varCount();
+        if (!known) continue;
+        lits.clear();
         bool satisfied = false;
-        for (int j = 0; j < import_lits.size() && !satisfied;) {
-            TruthValue v = value(import_lits[j]);
-            satisfied = v == l_True;
-            if (v == l_False) {
-                import_lits[j] = import_lits.last();
-                import_lits.pop();
-            } else
-                j++;
+        for (int k = start; k < end && !satisfied; k++) {
+            Lit p = toLit(import_numbers[k]);
+            satisfied = value(p) == l_True;
+            if (value(p) == l_Undef) lits.push(p);
         }
         if (satisfied) continue;
-        sortAndDedup(import_lits, LitLess());
+        sortAndDedup(lits, LitLess());
         bool tautology = false;
-        for (int k = 0; k + 1 < import_lits.size(); k++)
-            tautology = tautology || import_lits[k] == ~import_lits[k + 1];
-        if (tautology) continue;
+        for (int k = 0; k + 1 < lits.size(); k++) tautology = tautology || lits[k] == ~lits[k + 1];
+        if (!tautology) return true;
+    }
+    return false;
+}
+
+// When import gave clauses, goes back to level 0 and adds them: a unit is bound, the empty
+// clause makes the problem unsatisfiable. False when the problem is then unsatisfiable (ok is
+// false).
+bool Solver::importClauses() {
+    if (!pollImports()) return true;
+    backtrackTo(0);
+    for (int pos = 0; ok && nextImported(pos, import_lits);) {
         Clause* c = nullptr;
         if (!Clause::buildClause(*this, import_lits, true, &c)) ok = false;
         if (c != nullptr) learnts.push(c);

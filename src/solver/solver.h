@@ -28,17 +28,32 @@ struct SearchStats {
 #undef KINDSAT_SEARCH_STAT
 };
 
-// The defaults are the program's search; settings.cpp names them for setOption.
+// The defaults are the program's searches; settings.cpp names them for setOption, and says
+// which search each steers.
 struct SearchSettings {
-    // The activity decays of variables and of clauses, and the share of random decisions.
+    // The activity decays of variables and of clauses.
     double var_decay = 0.95;
     double clause_decay = 0.999;
-    double random_choice_rate = 0.02;
+    // The share of random decisions; below 0 the search's own: 0.02 in the classic search, none
+    // in the modern one.
+    double random_choice_rate = -1;
     double restart_first = 100.0; // conflict limit of the first search
     double restart_growth = 1.5;  // factor of the conflict limit from one search to the next
     double learnt_growth = 1.1;   // factor of the learnt-clause limit
-    bool decide_true = false;     // the value a decision tries for a variable without a phase
-    int import_interval = 1000;   // conflicts between two polls for shared clauses
+    // The value a decision tries for a variable without a phase: 1 true, 0 false; below 0 the
+    // search's own, false in the classic search and true in the modern one.
+    int decide_value = -1;
+    int import_interval = 1000; // conflicts between two polls for shared clauses
+    int mode_length = 1000;     // conflicts of the modern search's first mode; each next is twice
+    bool start_stable = false;  // whether the modern search starts in its stable mode
+
+    double randomRate(SearchKind kind) const {
+        if (random_choice_rate >= 0) return random_choice_rate;
+        return kind == SearchKind::Classic ? 0.02 : 0.0;
+    }
+    bool decideTrue(SearchKind kind) const {
+        return decide_value >= 0 ? decide_value == 1 : kind == SearchKind::Modern;
+    }
 };
 
 // First-in first-out list of literals; dequeued elements stay until clear.
@@ -210,10 +225,16 @@ class Solver {
     // sharing.cpp
     int glue(const Vec<Lit>& learnt);
     bool importClauses();
+    // Polls import until it has no more clauses; false when it gave none.
+    bool pollImports();
+    // The next polled clause from position pos on, at level 0: its literals without those false
+    // there, sorted, each once. Clauses true there, holding a literal and its negation or
+    // naming a variable that no constraint names are passed over. False after the last.
+    bool nextImported(int& pos, Vec<Lit>& lits);
     // The decision literal of an unassigned variable: its phase, else the default value.
     Lit decision(Var next) const {
         int p = next < phase.size() ? phase[next] : 0;
-        return Lit(next, p != 0 ? p < 0 : !settings.decide_true);
+        return Lit(next, p != 0 ? p < 0 : !settings.decideTrue(SearchKind::Classic));
     }
 
     // search.cpp

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "support/cnf.h"
 
@@ -13,8 +14,9 @@ using namespace kindsat::test;
 
 namespace {
 
-Engine engineOf(const Clauses& clauses) {
+Engine engineOf(const Clauses& clauses, Search search = Search::Classic) {
     Engine engine;
+    engine.setSearch(search);
     for (const std::vector<int>& clause : clauses) EXPECT_FALSE(engine.addClause(clause));
     return engine;
 }
@@ -68,6 +70,34 @@ TEST(SharingApi, ImportedClausesShortenTheSearch) {
     EXPECT_GT(polls, int(given));
 }
 
+// The same in the modern search, from a modern engine's clauses; the imports come at its start
+// and at its restarts.
+TEST(SharingApi, ImportedClausesShortenTheModernSearch) {
+    Clauses problem = pigeonHole(9, 8);
+    Engine first = engineOf(problem, Search::Modern);
+    std::vector<std::vector<int>> shared;
+    first.setLearn(1000, [&](const std::vector<int>& c, int) { shared.push_back(c); });
+    ASSERT_EQ(first.solve(), Verdict::Unsatisfiable);
+
+    Engine second = engineOf(problem, Search::Modern);
+    // 100 clauses a poll, so that the later ones come at restarts.
+    size_t given = 0;
+    int rounds = 0, in_round = 0;
+    second.setImport([&](std::vector<int>& clause) {
+        if (given == shared.size() || in_round == 100) {
+            rounds++;
+            in_round = 0;
+            return false;
+        }
+        in_round++;
+        clause = shared[given++];
+        return true;
+    });
+    EXPECT_EQ(second.solve(), Verdict::Unsatisfiable);
+    EXPECT_GT(rounds, 3);
+    EXPECT_LT(second.statistics().conflicts, first.statistics().conflicts / 4);
+}
+
 TEST(SharingApi, ImportIsPolledDuringTheSolve) {
     Engine engine = engineOf(pigeonHole(8, 7));
     ASSERT_FALSE(engine.setOption("import-interval", 100));
@@ -104,17 +134,19 @@ TEST(SharingApi, ImportedClausesAreCleanedAtTheRoot) {
         {"the empty clause", {{}}, {}, Verdict::Unsatisfiable},
         {"units that conflict", {{4}, {-4}}, {}, Verdict::Unsatisfiable},
     };
-    for (const Case& c : cases) {
-        Engine engine = engineOf({{1, 2, 3}, {-6, 1, 2, 3, 4, 5}});
-        size_t given = 0;
-        engine.setImport([&](std::vector<int>& clause) {
-            if (given == c.imported.size()) return false;
-            clause = c.imported[given++];
-            return true;
-        });
-        ASSERT_EQ(engine.solve(), c.verdict) << c.what;
-        for (int lit : c.true_lits) EXPECT_EQ(engine.value(lit), Value::True) << c.what << lit;
-    }
+    for (Search search : {Search::Classic, Search::Modern})
+        for (const Case& c : cases) {
+            Engine engine = engineOf({{1, 2, 3}, {-6, 1, 2, 3, 4, 5}}, search);
+            ASSERT_FALSE(engine.setOption("phase", 0)); // the modern search's own tries true
+            size_t given = 0;
+            engine.setImport([&](std::vector<int>& clause) {
+                if (given == c.imported.size()) return false;
+                clause = c.imported[given++];
+                return true;
+            });
+            ASSERT_EQ(engine.solve(), c.verdict) << c.what;
+            for (int lit : c.true_lits) EXPECT_EQ(engine.value(lit), Value::True) << c.what << lit;
+        }
 }
 
 TEST(SharingApi, InterruptFromAnotherThreadStopsTheSolve) {
@@ -197,14 +229,56 @@ TEST(SharingApi, SettingsAndPhasesDiversify) {
     EXPECT_EQ(refused.setPhase(0).code, ErrorCode::Zero);
 
     // Without constraints on 2 and 3, the decisions give them their phase.
-    Engine phased = engineOf({{1, 2, 3}});
-    ASSERT_FALSE(phased.setPhase(2));
-    ASSERT_FALSE(phased.setOption("phase", 1));
-    ASSERT_FALSE(phased.setPhase(-1));
-    EXPECT_EQ(phased.solve(), Verdict::Satisfiable);
-    EXPECT_EQ(phased.value(-1), Value::True);
-    EXPECT_EQ(phased.value(2), Value::True);
-    EXPECT_EQ(phased.value(3), Value::True);
+    for (Search search : {Search::Classic, Search::Modern})
+        for (int phase : {0, 1}) {
+            Engine phased = engineOf({{1, 2, 3}}, search);
+            ASSERT_FALSE(phased.setPhase(2));
+            ASSERT_FALSE(phased.setOption("phase", phase));
+            ASSERT_FALSE(phased.setPhase(-1));
+            EXPECT_EQ(phased.solve(), Verdict::Satisfiable);
+            EXPECT_EQ(phased.value(-1), Value::True);
+            EXPECT_EQ(phased.value(2), Value::True);
+            EXPECT_EQ(phased.value(3), phase == 1 ? Value::True : Value::False);
+        }
+}
+
+// The modern search: without random decisions the seed changes nothing; with them it changes
+// the decisions, not the answer, and one seed always gives the same run. The mode settings and
+// the decays change the run too.
+TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
+    Clauses problem = random3Cnf(3, 150, 620);
+    auto run = [&](std::vector<std::pair<const char*, double>> settings) {
+        Engine engine = engineOf(problem, Search::Modern);
+        for (auto [name, value] : settings) EXPECT_FALSE(engine.setOption(name, value)) << name;
+        Verdict verdict = engine.solve();
+        std::vector<Value> model;
+        for (int x = 1; x <= 150; x++) model.push_back(engine.value(x));
+        return std::tuple{verdict, engine.statistics().decisions, model};
+    };
+    auto plain = run({});
+    ASSERT_NE(std::get<0>(plain), Verdict::Unknown);
+    EXPECT_EQ(run({{"seed", 7}}), plain);
+    EXPECT_EQ(run({{"random-decision-rate", 0},
+                   {"var-decay", 0.95},
+                   {"clause-decay", 0.999},
+                   {"phase", 1},
+                   {"mode-length", 1000},
+                   {"stable", 0}}),
+              plain);
+    auto seeded = run({{"seed", 7}, {"random-decision-rate", 0.05}});
+    EXPECT_EQ(run({{"seed", 7}, {"random-decision-rate", 0.05}}), seeded);
+    for (auto settings : std::vector<std::vector<std::pair<const char*, double>>>{
+             {{"seed", 7}, {"random-decision-rate", 0.05}},
+             {{"seed", 8}, {"random-decision-rate", 0.05}},
+             {{"stable", 1}},
+             {{"mode-length", 100}},
+             {{"var-decay", 0.8}},
+             {{"phase", 0}}}) {
+        auto other = run(settings);
+        EXPECT_EQ(std::get<0>(other), std::get<0>(plain)) << settings[0].first;
+        EXPECT_NE(std::get<1>(other), std::get<1>(plain)) << settings[0].first;
+    }
+    EXPECT_NE(std::get<1>(run({{"seed", 8}, {"random-decision-rate", 0.05}})), std::get<1>(seeded));
 }
 
 } // namespace
