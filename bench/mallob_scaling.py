@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Mallob with kindsat at several process x thread shapes against one kindsat process.
+"""Mallob with kindsat at several process x thread shapes against one kindsat process (the
+modern search, as in Mallob; --search=classic for the other).
 
     python3 bench/mallob_scaling.py --mallob MALLOB_SOURCE_DIR [--runs 3] [--limit 120] PROBLEM...
 
@@ -55,6 +56,7 @@ def main():
     parser.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", type=int, default=120, help="seconds per Mallob run")
+    parser.add_argument("--search", default="modern", help="kindsat alone: modern or classic")
     parser.add_argument("problems", nargs="+")
     args = parser.parse_args()
     mallob = os.path.abspath(args.mallob)
@@ -67,7 +69,8 @@ def main():
         problem = name if os.path.isfile(name) else os.path.join(CORPUS, name)
         if not os.path.isfile(problem):
             sys.exit(f"no problem {name} (nor in the corpus {CORPUS})")
-        commands = [["timeout", str(args.limit), os.path.abspath(args.kindsat), problem]]
+        commands = [["timeout", str(args.limit), os.path.abspath(args.kindsat),
+                     f"--search={args.search}", problem]]
         commands += [mallob_command(mallob, problem, p, t, args.limit) for p, t in SHAPES]
         times = median_seconds(commands, args.runs, mallob)
         runs = [exchange(mallob, c) for c in commands[1:]]

@@ -87,8 +87,8 @@ class KINDSAT_API Engine {
     bool failed(int lit) const;
     Statistics statistics() const;
 
-    // For every later solve; the default is Search::Classic. setPhase, setOption and
-    // setImport steer the classic search only; the modern one has settings of its own.
+    // For every later solve; the default is Search::Classic. setPhase, setImport and the
+    // settings of setOption that name both searches steer either.
     void setSearch(Search search);
 
     // Asked after every conflict; true stops the solve with Unknown. An empty function unsets.
@@ -100,14 +100,20 @@ class KINDSAT_API Engine {
     // clause asserted. Both kinds of learn callback may be set; each is told.
     void setLearn(int max_length,
                   std::function<void(const std::vector<int>& clause, int glue)> learn);
-    // Clauses that other solvers learnt on the same constraints: at every restart, every
-    // import-interval conflicts (setOption) at the root, and at the start of a solve under
-    // assumptions, next is asked until it answers false; each true answer gives one clause
-    // in clause (passed empty). Each must follow from the constraints: it is kept as a learnt
-    // clause, which reduction may delete. Clauses with a 0 or a number above 2^30 are dropped;
-    // the empty clause makes the constraints unsatisfiable. The solve goes on meanwhile. next
-    // may not throw or call the engine; an empty function unsets.
+    // Clauses that other solvers learnt on the same constraints: at every restart and at the
+    // start of a solve (the classic search: under assumptions only, and also every
+    // import-interval conflicts at the root), next is asked until it answers false; each true
+    // answer gives one clause in clause (passed empty). Each must follow from the constraints: it
+    // is kept as a learnt clause, which reduction may delete. Clauses with a 0 or a number above
+    // 2^30, or with a variable that no constraint names, are dropped; the empty clause makes the
+    // constraints unsatisfiable. The solve goes on meanwhile. next may not throw or call the
+    // engine; an empty function unsets.
     void setImport(std::function<bool(std::vector<int>& clause)> next);
+    // The same with the clause's glue where the other solver told it (left 0: not known). The
+    // modern search keeps a clause of glue 2 or less for good and lets reduction weigh the rest
+    // by glue; without a glue it takes the clause's length. Setting one kind of import unsets
+    // the other.
+    void setImport(std::function<bool(std::vector<int>& clause, int& glue)> next);
 
     // Any thread may interrupt: the running solve, or the next one, stops at its next conflict
     // or decision with Unknown, and so does every solve until clearInterrupt.
@@ -115,14 +121,19 @@ class KINDSAT_API Engine {
     void clearInterrupt();
 
     // Diversification, for portfolios of engines on one problem. setPhase(lit): a decision on
-    // the variable of lit makes lit true first (the default makes every variable false).
+    // the variable of lit makes lit true first (without one, see the setting "phase"); the
+    // modern search starts every solve from these phases and then saves its own.
     Error setPhase(int lit);
-    // The search's settings by name: "seed" (the random generator's start, 1 to 2147483646),
-    // "random-decision-rate" (0 to 1, default 0.02), "var-decay" and "clause-decay" (0.01
-    // to 1; 0.95 and 0.999), "restart-first" (the first search's conflict limit, 100),
-    // "restart-growth" (1.5) and "learnt-growth" (1.1, the growth of the learnt-clause
-    // limit), "phase" (1: decisions try true first; 0, the default, false), and
-    // "import-interval" (1000 conflicts). The defaults are the program's search.
+    // The search's settings by name. Both searches: "seed" (the random generator's start, 1 to
+    // 2147483646), "random-decision-rate" (0 to 1; default 0.02 in the classic search, 0 in the
+    // modern one, which without random decisions ignores the seed), "var-decay" and
+    // "clause-decay" (0.01 to 1; 0.95 and 0.999), "phase" (1: decisions try true first, 0:
+    // false; the default is false in the classic search, true in the modern one). The classic
+    // search: "restart-first" (the first search's conflict limit, 100), "restart-growth" (1.5),
+    // "learnt-growth" (1.1, the growth of the learnt-clause limit) and "import-interval" (1000
+    // conflicts). The modern search, read at its first solve: "mode-length" (10 or more; the
+    // conflicts of its first mode, 1000, each later mode twice as long) and "stable" (1: start
+    // in the stable mode; 0, the default, the focused one). The defaults are the program's.
     Error setOption(std::string_view name, double value);
 
     // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the

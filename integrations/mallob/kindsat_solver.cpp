@@ -22,26 +22,30 @@ void KindsatSolver::addLiteral(int lit) {
     clause.clear();
 }
 
-// Every solver gets its own seed; the diversification index picks one of four setting
-// families, so that solvers of one process also differ in how they search.
+// Every solver runs the modern search with its own seed; the diversification index picks one
+// of four setting families (decision value, starting mode, mode length, decay), so that the
+// solvers of one process differ in how they search. Past the first four, random decisions make
+// the seeds tell the solvers apart.
 void KindsatSolver::diversify(int seed) {
+    engine.setSearch(kindsat::Search::Modern);
     engine.setOption("seed", double(1 + (unsigned(seed) % 2147483646u)));
     switch (getDiversificationIndex() % getNumOriginalDiversifications()) {
     case 1:
-        engine.setOption("phase", 1);
+        engine.setOption("phase", 0);
         break;
     case 2:
-        engine.setOption("random-decision-rate", 0.1);
-        engine.setOption("restart-first", 50);
+        engine.setOption("stable", 1);
         break;
     case 3:
-        engine.setOption("phase", 1);
+        engine.setOption("phase", 0);
+        engine.setOption("mode-length", 300);
         engine.setOption("var-decay", 0.9);
-        engine.setOption("restart-growth", 1.2);
         break;
-    default: // the program's search
+    default: // the program's modern search
         break;
     }
+    if (getDiversificationIndex() >= getNumOriginalDiversifications())
+        engine.setOption("random-decision-rate", 0.01);
     setClauseSharing(getNumOriginalDiversifications());
     LOGGER(_logger, V3_VERB, "kindsat diversification %i, seed %i\n", getDiversificationIndex(),
            seed);
@@ -100,7 +104,8 @@ void KindsatSolver::setLearnedClauseCallback(const LearnedClauseCallback& callba
     if (ClauseMetadata::enabled()) return;
     engine.setLearn(int(_setup.strictMaxLitsPerClause),
                     [this](const std::vector<int>& lits, int glue) { exportClause(lits, glue); });
-    engine.setImport([this](std::vector<int>& lits) { return importClause(lits); });
+    engine.setImport(
+        [this](std::vector<int>& lits, int& glue) { return importClause(lits, glue); });
 }
 
 void KindsatSolver::exportClause(const std::vector<int>& lits, int glue) {
@@ -112,8 +117,8 @@ void KindsatSolver::exportClause(const std::vector<int>& lits, int glue) {
     learned(Mallob::Clause(exported.data(), size, lbd), _setup.localId);
 }
 
-// One poll of the engine takes the shared units first, then the other clauses.
-bool KindsatSolver::importClause(std::vector<int>& lits) {
+// One poll of the engine takes the shared units first, then the other clauses with their glue.
+bool KindsatSolver::importClause(std::vector<int>& lits, int& glue) {
     if (!polling) {
         units = fetchLearnedUnitClauses();
         next_unit = 0;
@@ -122,9 +127,10 @@ bool KindsatSolver::importClause(std::vector<int>& lits) {
     Mallob::Clause c;
     if (next_unit < units.size())
         lits.push_back(units[next_unit++]);
-    else if (fetchLearnedClause(c, GenericClauseStore::NONUNITS))
+    else if (fetchLearnedClause(c, GenericClauseStore::NONUNITS)) {
         lits.assign(c.begin, c.begin + c.size);
-    else {
+        glue = c.lbd;
+    } else {
         polling = false;
         return false;
     }

@@ -1,6 +1,6 @@
 // kindsat as a solver of Mallob's portfolio (letter x): Mallob hands it the problem's clauses,
-// diversifies it by seed, settings and phases, and shares learnt clauses with the other
-// solvers through the engine's learn and import callbacks. build.sh copies this file and
+// diversifies its modern search by seed, settings and phases, and shares learnt clauses with the
+// other solvers through the engine's learn and import callbacks. build.sh copies this file and
 // kindsat_solver.cpp into Mallob's src/app/sat/solvers/.
 #pragma once
 
@@ -48,5 +48,5 @@ class KindsatSolver : public PortfolioSolverInterface {
     std::atomic<unsigned long> imported_count{0};
 
     void exportClause(const std::vector<int>& lits, int glue);
-    bool importClause(std::vector<int>& lits);
+    bool importClause(std::vector<int>& lits, int& glue);
 };

@@ -4,7 +4,9 @@
 # for example solve.sh ~/mallob 4 problem.cnf -t=2 -T=60 (4 processes of 2 solver threads, at
 # most 60 seconds). Mallob reads plain DIMACS only and misreads kind lines without an error, so
 # the problem is first translated by kindsat-cnf (which reads it as kindsat does; a plain CNF
-# keeps its clauses), and the model on the v lines is cut to the problem's own variables.
+# keeps its clauses), and the model on the v lines is cut to the problem's own variables. The
+# answer comes from Mallob's solution file, printed after its log: on standard output the
+# processes' log lines may cut into the model's lines.
 # kindsat-cnf is taken from KINDSAT_PREFIX (default MALLOB_SOURCE_DIR/build/kindsat, where
 # build.sh installs it), else from PATH. MPIRUN_OPTIONS adds options to mpirun, for example
 # "--hostfile hosts". Exit code 10 satisfiable, 20 unsatisfiable, 0 no answer, 1 an error.
@@ -31,12 +33,14 @@ original=$(head -n 1 "$work/problem.cnf" | sed -n 's/^c original variables: \([0
 cd "$mallob"
 # shellcheck disable=SC2086 # MPIRUN_OPTIONS is a list of options
 mpirun --bind-to none ${MPIRUN_OPTIONS:-} -np "$processes" build/mallob \
-  -mono="$work/problem.cnf" -satsolver=x "$@" > "$work/out" || true
+  -mono="$work/problem.cnf" -satsolver=x -s2f="$work/solution" "$@" > "$work/out" || true
+grep -v '^s ' "$work/out" || true
+touch "$work/solution"
 awk -v n="${original:-0}" '
   /^v / { line = "v"; for (i = 2; i <= NF; i++) if (n == 0 || ($i < 0 ? -$i : $i) <= n) line = line " " $i
           if (line != "v") print line; next }
-  { print }' "$work/out"
-case $(grep -m 1 '^s ' "$work/out" || true) in
+  { print }' "$work/solution"
+case $(grep -m 1 '^s ' "$work/solution" || true) in
 "s SATISFIABLE") exit 10 ;;
 "s UNSATISFIABLE") exit 20 ;;
 *) exit 0 ;;

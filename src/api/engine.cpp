@@ -26,7 +26,7 @@ struct Engine::State {
     std::function<void(const std::vector<int>&, int)> learn_glue;
     int learn_glue_max_length = 0;
     std::vector<int> learnt; // the clause handed to learn
-    std::function<bool(std::vector<int>&)> import;
+    std::function<bool(std::vector<int>&, int&)> import;
     std::vector<int> imported;                  // the clause filled by import
     std::atomic<bool> interrupt_request{false}; // the solver's stop_request
 
@@ -92,13 +92,16 @@ void Engine::State::connectLearn() {
     solver.learn_state = this;
 }
 
-// Appends the numbers of the next clause that import gives, skipping those it cannot hold.
+// Appends the glue and the numbers of the next clause that import gives, skipping those it
+// cannot hold.
 bool Engine::State::nextImported(Vec<int>& numbers) {
     for (;;) {
         imported.clear();
-        if (!import(imported)) return false;
+        int glue = 0;
+        if (!import(imported, glue)) return false;
         if (std::any_of(imported.begin(), imported.end(), [](int d) { return checkNumber(d); }))
             continue;
+        numbers.push(glue);
         for (int d : imported) numbers.push(d);
         return true;
     }
@@ -208,6 +211,11 @@ void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&
 }
 
 void Engine::setImport(std::function<bool(std::vector<int>&)> next) {
+    if (!next) return setImport(std::function<bool(std::vector<int>&, int&)>());
+    setImport([next = std::move(next)](std::vector<int>& clause, int&) { return next(clause); });
+}
+
+void Engine::setImport(std::function<bool(std::vector<int>&, int&)> next) {
     Solver& S = state->solver;
     state->import = std::move(next);
     S.import = nullptr;

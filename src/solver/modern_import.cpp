@@ -1,7 +1,8 @@
 // Clauses that solvers beside this one learnt on the same problem, taken by the modern search
 // at the root (at the start of a solve and at every restart). They join its learnt clauses, so
-// reduction may delete them again. Their glue is not known here; their length, which bounds it,
-// places them in a tier, and a conflict that uses one lowers it to the levels it then spans.
+// reduction may delete them again, in the tier of the glue they came with; without one, their
+// length, which bounds the glue, places them, and a conflict that uses one lowers it to the
+// levels it then spans.
 #include "constraints/clause.h"
 #include "solver/modern_search.h"
 
@@ -10,7 +11,8 @@ namespace kindsat {
 bool ModernSearch::importClauses() {
     if (S.import == nullptr || !S.pollImports()) return true;
     KS_CHECK("solver", S.decisionLevel() == 0);
-    for (int pos = 0; S.nextImported(pos, import_lits);) {
+    int glue;
+    for (int pos = 0; S.nextImported(pos, import_lits, glue);) {
         bool eliminated_var = false;
         for (int k = 0; k < import_lits.size(); k++)
             eliminated_var = eliminated_var || isEliminated(var(import_lits[k]));
@@ -29,7 +31,8 @@ bool ModernSearch::importClauses() {
             }
             continue;
         }
-        storeLearnt(import_lits, import_lits.size());
+        int n = import_lits.size();
+        storeLearnt(import_lits, glue >= 1 && glue <= n ? glue : n);
     }
     return true;
 }

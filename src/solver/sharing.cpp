@@ -31,8 +31,9 @@ bool Solver::pollImports() {
     return import_numbers.size() > 0;
 }
 
-bool Solver::nextImported(int& pos, Vec<Lit>& lits) {
+bool Solver::nextImported(int& pos, Vec<Lit>& lits, int& glue) {
     while (pos < import_numbers.size()) {
+        glue = import_numbers[pos++];
         int start = pos;
         while (import_numbers[pos] != 0) pos++;
         int end = pos++;
@@ -62,7 +63,8 @@ bool Solver::nextImported(int& pos, Vec<Lit>& lits) {
 bool Solver::importClauses() {
     if (!pollImports()) return true;
     backtrackTo(0);
-    for (int pos = 0; ok && nextImported(pos, import_lits);) {
+    int glue; // the classic search keeps no glue
+    for (int pos = 0; ok && nextImported(pos, import_lits, glue);) {
         Clause* c = nullptr;
         if (!Clause::buildClause(*this, import_lits, true, &c)) ok = false;
         if (c != nullptr) learnts.push(c);

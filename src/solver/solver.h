@@ -152,8 +152,9 @@ class Solver {
     // Told about every learnt clause, with its glue, before it is recorded; unset by default.
     void (*learn)(void* state, const Vec<Lit>& clause, int glue) = nullptr;
     void* learn_state = nullptr;
-    // Asked for clauses that other solvers learnt (sharing.cpp): fills the numbers of one and
-    // answers true, or answers false when there is none now. Unset by default.
+    // Asked for clauses that other solvers learnt (sharing.cpp): appends the glue of one (0 when
+    // unknown) and its numbers and answers true, or answers false when there is none now. Unset
+    // by default.
     bool (*import)(void* state, Vec<int>& numbers) = nullptr;
     void* import_state = nullptr;
     SearchSettings settings;
@@ -228,9 +229,10 @@ class Solver {
     // Polls import until it has no more clauses; false when it gave none.
     bool pollImports();
     // The next polled clause from position pos on, at level 0: its literals without those false
-    // there, sorted, each once. Clauses true there, holding a literal and its negation or
-    // naming a variable that no constraint names are passed over. False after the last.
-    bool nextImported(int& pos, Vec<Lit>& lits);
+    // there, sorted, each once, and the glue it came with (0 when unknown). Clauses true there,
+    // holding a literal and its negation or naming a variable that no constraint names are
+    // passed over. False after the last.
+    bool nextImported(int& pos, Vec<Lit>& lits, int& glue);
     // The decision literal of an unassigned variable: its phase, else the default value.
     Lit decision(Var next) const {
         int p = next < phase.size() ? phase[next] : 0;

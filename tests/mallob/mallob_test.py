@@ -103,9 +103,17 @@ def build_mallob(snapshot, work):
 
 
 def check_plain(source, name, path, expected):
-    result = run(mpirun() + ["-np", "2", "build/mallob", f"-mono={path}", "-satsolver=x",
-                             "-t=2", f"-T={RUN_SECONDS - 10}"], cwd=source)
-    verdict, model = answer(result.stdout)
+    # The answer is read from Mallob's solution file: on standard output the other process's
+    # log lines may cut into the model's lines.
+    with tempfile.TemporaryDirectory() as work:
+        solution = os.path.join(work, "solution")
+        result = run(mpirun() + ["-np", "2", "build/mallob", f"-mono={path}", "-satsolver=x",
+                                 "-t=2", f"-T={RUN_SECONDS - 10}", f"-s2f={solution}"],
+                     cwd=source)
+        verdict, model = None, {}
+        if os.path.isfile(solution):
+            with open(solution) as f:
+                verdict, model = answer(f.read())
     if verdict != expected:
         return f"{name}: {verdict} where {expected} was expected\n{result.stdout[-2000:]}"
     if verdict == "SATISFIABLE":

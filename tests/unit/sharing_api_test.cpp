@@ -75,22 +75,23 @@ TEST(SharingApi, ImportedClausesShortenTheSearch) {
 TEST(SharingApi, ImportedClausesShortenTheModernSearch) {
     Clauses problem = pigeonHole(9, 8);
     Engine first = engineOf(problem, Search::Modern);
-    std::vector<std::vector<int>> shared;
-    first.setLearn(1000, [&](const std::vector<int>& c, int) { shared.push_back(c); });
+    std::vector<Learnt> shared;
+    first.setLearn(1000, [&](const std::vector<int>& c, int glue) { shared.push_back({c, glue}); });
     ASSERT_EQ(first.solve(), Verdict::Unsatisfiable);
 
     Engine second = engineOf(problem, Search::Modern);
     // 100 clauses a poll, so that the later ones come at restarts.
     size_t given = 0;
     int rounds = 0, in_round = 0;
-    second.setImport([&](std::vector<int>& clause) {
+    second.setImport([&](std::vector<int>& clause, int& glue) {
         if (given == shared.size() || in_round == 100) {
             rounds++;
             in_round = 0;
             return false;
         }
         in_round++;
-        clause = shared[given++];
+        clause = shared[given].clause;
+        glue = shared[given++].glue;
         return true;
     });
     EXPECT_EQ(second.solve(), Verdict::Unsatisfiable);
