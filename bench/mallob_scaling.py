@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Mallob with kindsat at several process x thread shapes against one kindsat process (its
-classic search, as in the adapter, or --search=modern).
+"""Mallob with kindsat at several process x thread shapes against one kindsat process (the
+modern search, as in Mallob; --search=classic for the other).
 
     python3 bench/mallob_scaling.py --mallob MALLOB_SOURCE_DIR [--runs 3] [--limit 120] PROBLEM...
 
@@ -56,7 +56,7 @@ def main():
     parser.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", type=int, default=120, help="seconds per Mallob run")
-    parser.add_argument("--search", default="classic", help="kindsat alone: modern or classic")
+    parser.add_argument("--search", default="modern", help="kindsat alone: modern or classic")
     parser.add_argument("problems", nargs="+")
     args = parser.parse_args()
     mallob = os.path.abspath(args.mallob)

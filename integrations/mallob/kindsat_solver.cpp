@@ -22,27 +22,30 @@ void KindsatSolver::addLiteral(int lit) {
     clause.clear();
 }
 
-// Every solver gets its own seed; the diversification index picks one of four setting
-// families, so that solvers of one process also differ in how they search. The solvers run the
-// classic search: the modern one has given wrong answers here after interrupted solves.
+// Every solver runs the modern search with its own seed; the diversification index picks one
+// of four setting families (decision value, starting mode, mode length, decay), so that the
+// solvers of one process differ in how they search. Past the first four, random decisions make
+// the seeds tell the solvers apart.
 void KindsatSolver::diversify(int seed) {
+    engine.setSearch(kindsat::Search::Modern);
     engine.setOption("seed", double(1 + (unsigned(seed) % 2147483646u)));
     switch (getDiversificationIndex() % getNumOriginalDiversifications()) {
     case 1:
-        engine.setOption("phase", 1);
+        engine.setOption("phase", 0);
         break;
     case 2:
-        engine.setOption("random-decision-rate", 0.1);
-        engine.setOption("restart-first", 50);
+        engine.setOption("stable", 1);
         break;
     case 3:
-        engine.setOption("phase", 1);
+        engine.setOption("phase", 0);
+        engine.setOption("mode-length", 300);
         engine.setOption("var-decay", 0.9);
-        engine.setOption("restart-growth", 1.2);
         break;
-    default: // the program's search
+    default: // the program's modern search
         break;
     }
+    if (getDiversificationIndex() >= getNumOriginalDiversifications())
+        engine.setOption("random-decision-rate", 0.01);
     setClauseSharing(getNumOriginalDiversifications());
     LOGGER(_logger, V3_VERB, "kindsat diversification %i, seed %i\n", getDiversificationIndex(),
            seed);

@@ -1,5 +1,5 @@
 // kindsat as a solver of Mallob's portfolio (letter x): Mallob hands it the problem's clauses,
-// diversifies its search by seed, settings and phases, and shares learnt clauses with the
+// diversifies its modern search by seed, settings and phases, and shares learnt clauses with the
 // other solvers through the engine's learn and import callbacks. build.sh copies this file and
 // kindsat_solver.cpp into Mallob's src/app/sat/solvers/.
 #pragma once
