@@ -142,21 +142,32 @@ def cactus(rows, solvers, dst, title):
     subprocess.run([py, "-c", script], check=True)
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+def add_solver_arguments(ap, timeout):
+    """The options that name the solvers and bound their runs, shared by the set runners."""
     ap.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
     ap.add_argument("--kindsat-check")
     ap.add_argument("--kissat", default=os.environ.get("KISSAT") or shutil.which("kissat"))
     ap.add_argument("--cadical", default=shutil.which("cadical"))
-    ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("--timeout", type=float, default=timeout)
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--only", help="comma list of families")
-    ap.add_argument("--out", default=os.path.join(run.RESULTS, "hard-" + datetime.date.today().isoformat()))
-    args = ap.parse_args()
+
+
+def solver_paths(args):
+    """The programs the options name; exits when the model checker is missing."""
     paths = {"kindsat": args.kindsat, "kissat": args.kissat, "cadical": args.cadical,
              "kindsat-check": args.kindsat_check or kindsat_tool(args.kindsat, "kindsat-check")}
     if paths["kindsat-check"] is None:
         sys.exit("kindsat-check not found beside %s or in its tools/" % args.kindsat)
+    return paths
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    add_solver_arguments(ap, 120)
+    ap.add_argument("--only", help="comma list of families")
+    ap.add_argument("--out", default=os.path.join(run.RESULTS, "hard-" + datetime.date.today().isoformat()))
+    args = ap.parse_args()
+    paths = solver_paths(args)
     solvers = [s for s in SOLVERS if s in ("modern", "classic") or paths[s]]
     for s in ("kissat", "cadical"):
         if s not in solvers:

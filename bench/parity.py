@@ -19,16 +19,13 @@ import concurrent.futures
 import csv
 import datetime
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 import gen  # noqa: E402
 import hard  # noqa: E402
 import run  # noqa: E402
-from settings import kindsat_tool  # noqa: E402
 
 SOLVERS = ["modern", "modern-cnf", "kissat", "cadical"]
 
@@ -57,18 +54,10 @@ def better_peer_ratio(rows, timeout):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
-    ap.add_argument("--kindsat-check")
-    ap.add_argument("--kissat", default=os.environ.get("KISSAT") or shutil.which("kissat"))
-    ap.add_argument("--cadical", default=shutil.which("cadical"))
-    ap.add_argument("--timeout", type=float, default=60)
-    ap.add_argument("--jobs", type=int, default=4)
+    hard.add_solver_arguments(ap, 60)
     ap.add_argument("--out", default=os.path.join(run.RESULTS, "parity-" + datetime.date.today().isoformat()))
     args = ap.parse_args()
-    paths = {"kindsat": args.kindsat, "kissat": args.kissat, "cadical": args.cadical,
-             "kindsat-check": args.kindsat_check or kindsat_tool(args.kindsat, "kindsat-check")}
-    if paths["kindsat-check"] is None:
-        sys.exit("kindsat-check not found beside %s or in its tools/" % args.kindsat)
+    paths = hard.solver_paths(args)
     solvers = [s for s in SOLVERS if s.startswith("modern") or paths[s]]
     problems = [p for ps in gen.parity_families().values() for p in ps]
     gen.generate(problems, os.path.join(run.TMP, "parity"), 1)
