@@ -161,6 +161,32 @@ def solver_paths(args):
     return paths
 
 
+def run_all(todo, solve_one, jobs, line):
+    """Solves every (solver, problem) pair of todo on jobs threads, printing a line per run."""
+    rows = []
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for row in pool.map(lambda sp: solve_one(*sp), todo):
+            print(line % (row["family"], row["problem"][:40], row["solver"], row["wall_s"], row["status"]), flush=True)
+            rows.append(row)
+    return rows
+
+
+def write_results(rows, out, text):
+    """Writes the runs as OUT.csv and the summary text as OUT-summary.md, prints the summary and
+    every wrong verdict or bad model; the exit code is 1 when there is one."""
+    with open(out + ".csv", "w", newline="") as f:
+        w = csv.DictWriter(f, fieldnames=list(rows[0]))
+        w.writeheader()
+        w.writerows(rows)
+    with open(out + "-summary.md", "w") as f:
+        f.write(text)
+    print(text)
+    bad = [r for r in rows if r["status"] in ("wrong", "badmodel")]
+    for r in bad:
+        print("%s: %s %s on %s/%s" % (r["status"].upper(), r["solver"], r["verdict"], r["family"], r["problem"]))
+    return 1 if bad else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     add_solver_arguments(ap, 120)
@@ -175,24 +201,9 @@ def main():
     os.makedirs(os.path.join(run.TMP, "out"), exist_ok=True)
     only = set(args.only.split(",")) if args.only else None
     todo = [(s, p) for p in problems(CORPUS, only) for s in solvers]
-    rows = []
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for row in pool.map(lambda sp: solve(sp[0], paths, sp[1], args.timeout), todo):
-            print("%-12s %-40s %-8s %8s %s" % (row["family"], row["problem"][:40], row["solver"], row["wall_s"], row["status"]), flush=True)
-            rows.append(row)
-    with open(args.out + ".csv", "w", newline="") as f:
-        w = csv.DictWriter(f, fieldnames=list(rows[0]))
-        w.writeheader()
-        w.writerows(rows)
-    text = summary(rows, solvers, args.timeout)
-    with open(args.out + "-summary.md", "w") as f:
-        f.write(text)
-    print(text)
+    rows = run_all(todo, lambda s, p: solve(s, paths, p, args.timeout), args.jobs, "%-12s %-40s %-8s %8s %s")
     cactus(rows, solvers, args.out + ".png", "hard set, %g s limit" % args.timeout)
-    bad = [r for r in rows if r["status"] in ("wrong", "badmodel")]
-    for r in bad:
-        print("%s: %s %s on %s/%s" % (r["status"].upper(), r["solver"], r["verdict"], r["family"], r["problem"]))
-    return 1 if bad else 0
+    return write_results(rows, args.out, summary(rows, solvers, args.timeout))
 
 
 if __name__ == "__main__":

@@ -15,8 +15,6 @@ generator's.
 """
 
 import argparse
-import concurrent.futures
-import csv
 import datetime
 import os
 import sys
@@ -63,24 +61,10 @@ def main():
     gen.generate(problems, os.path.join(run.TMP, "parity"), 1)
     os.makedirs(os.path.join(run.TMP, "out"), exist_ok=True)
     todo = [(s, p) for p in problems for s in solvers]
-    rows = []
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for row in pool.map(lambda sp: solve(sp[0], paths, sp[1], args.timeout), todo):
-            print("%-8s %-8s %-11s %8s %s" % (row["family"], row["problem"], row["solver"], row["wall_s"], row["status"]), flush=True)
-            rows.append(row)
-    with open(args.out + ".csv", "w", newline="") as f:
-        w = csv.DictWriter(f, fieldnames=list(rows[0]))
-        w.writeheader()
-        w.writerows(rows)
+    rows = hard.run_all(todo, lambda s, p: solve(s, paths, p, args.timeout), args.jobs, "%-8s %-8s %-11s %8s %s")
     text = hard.summary(rows, solvers, args.timeout)
     text += "\nPAR-2 geometric mean of modern (kind lines) over the better CNF peer: %.4f\n" % better_peer_ratio(rows, args.timeout)
-    with open(args.out + "-summary.md", "w") as f:
-        f.write(text)
-    print(text)
-    bad = [r for r in rows if r["status"] in ("wrong", "badmodel")]
-    for r in bad:
-        print("%s: %s %s on %s/%s" % (r["status"].upper(), r["solver"], r["verdict"], r["family"], r["problem"]))
-    return 1 if bad else 0
+    return hard.write_results(rows, args.out, text)
 
 
 if __name__ == "__main__":
