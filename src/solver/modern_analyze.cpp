@@ -42,14 +42,11 @@ int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
     int index = S.trail.size() - 1;
     Lit p = lit_Undef;
     reason_lits.clear();
-    if (confl->is_clause) {
-        Clause* c = static_cast<Clause*>(confl);
-        for (int i = 0; i < c->size(); i++) reason_lits.push(~c->data[i]);
-        if (c->learnt()) bumpClause(c);
-    } else {
-        confl->explainBefore(S, lit_Undef, reason_lits);
+    confl->explainBefore(S, lit_Undef, reason_lits);
+    if (!confl->is_clause)
         S.proofReason(lit_Undef, reason_lits.data, reason_lits.size());
-    }
+    else if (static_cast<Clause*>(confl)->learnt())
+        bumpClause(static_cast<Clause*>(confl));
     for (;;) {
         for (int k = 0; k < reason_lits.size(); k++) {
             Lit q = reason_lits[k];
