@@ -36,7 +36,9 @@ import run  # noqa: E402
 from settings import CORPUS, kindsat_tool  # noqa: E402
 
 # Corpus families of the set, every problem of each.
-CORPUS_FAMILIES = ["sc21", "satrace2015", "blocksworld", "sudoku", "bf", "uf250", "uuf250"]
+CORPUS_FAMILIES = [
+    "sc21", "satrace2015", "blocksworld", "sudoku", "bf", "crafted-cadical", "crafted-kissat", "uf250", "uuf250"
+]
 # Generated families of the hard configuration, as plain CNF: random 3-SAT near the
 # threshold, random k-XOR systems (parity) and pigeon holes.
 GENERATED_FAMILIES = ["random3", "parity", "hole"]
