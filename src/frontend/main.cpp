@@ -70,7 +70,10 @@ int main(int argc, char** argv) {
     Report report(options.competition);
     S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
     S->line_prefix = report.prefix();
-    findSetting("seed")->set(*S, double(options.seed)); // the engine's setting of that name
+    // The engine's settings of these names.
+    findSetting("seed")->set(*S, double(options.seed));
+    findSetting("gauss")->set(*S, options.gauss);
+    findSetting("xor-recovery")->set(*S, options.xor_recovery);
     S->search_kind = options.search;
     reader->strict = options.strict;
     if (line.arguments.empty()) {

@@ -15,6 +15,12 @@ bool parseFlag(const char* text, FlagValue& value) {
     return text == nullptr;
 }
 
+bool parseSwitch(const char* text, SwitchValue& value) {
+    if (text == nullptr) return false;
+    value = std::strcmp(text, "on") == 0;
+    return value || std::strcmp(text, "off") == 0;
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A decimal number of seconds, "5", "0.25" or ".5" (not hexadecimal, no sign or blank).
@@ -81,6 +87,7 @@ struct Shown {
     std::string fallback; // empty: no default to show
 };
 Shown showFlag(FlagValue) { return {"", ""}; }
+Shown showSwitch(SwitchValue value) { return {"=on|off", value ? "on" : "off"}; }
 Shown showSeconds(SecondsValue value) {
     return {"=SECONDS", std::isinf(value) ? "none" : std::to_string(value)};
 }

@@ -16,6 +16,7 @@
 namespace kindsat {
 
 using FlagValue = bool;
+using SwitchValue = bool; // on or off
 using SearchValue = SearchKind;
 using SecondsValue = double;   // infinity: no limit
 using CountValue = int64_t;    // INT64_MAX: no limit
@@ -37,7 +38,9 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
       "seed of the decision order's random choices, 1 to 2147483646")                              \
     X(search, Search, SearchKind::Classic, "the search: classic or modern")                        \
     X(proof, File, FileValue(), "write a DRAT proof of an unsatisfiable answer to FILE")           \
-    X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")
+    X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")   \
+    X(gauss, Switch, true, "modern search: Gauss-Jordan elimination over the xor constraints")     \
+    X(xor_recovery, Switch, true, "modern search: eliminate over the xors that clauses encode too")
 
 struct LongOptions {
 #define KINDSAT_OPTION_FIELD(name, type, default_value, help) type##Value name = default_value;

@@ -21,7 +21,8 @@ void Gauss::clear() {
     conflict.clear();
 }
 
-bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
+bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& recovered,
+                  bool eliminate) {
     clear();
     eliminated = false;
     useful = 0;
@@ -31,24 +32,29 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
     watches.growTo(n);
     reasons.growTo(n);
     while (column_of.size() < n) column_of.push(-1);
+    Vec<Line> lines; // the xor lines, then (eliminating) the recovered xors
+    for (int i = 0; i < xor_lines.size(); i++)
+        lines.push(Line{xor_lines[i]->lits, xor_lines[i]->size});
+    for (int i = 0; eliminate && i < recovered.size(); i++)
+        lines.push(Line{recovered[i].data, recovered[i].size()});
     // Groups: the variables that lines connect, by union-find.
     Vec<Var> parent;
     for (Var x = 0; x < n; x++) parent.push(x);
     for (int i = 0; i < lines.size(); i++)
-        for (int k = 1; k < lines[i]->size; k++) {
-            Var a = findRoot(parent, var(lines[i]->lits[0]));
-            Var b = findRoot(parent, var(lines[i]->lits[k]));
+        for (int k = 1; k < lines[i].size; k++) {
+            Var a = findRoot(parent, var(lines[i].lits[0]));
+            Var b = findRoot(parent, var(lines[i].lits[k]));
             if (a != b) parent[a] = b;
         }
     Vec<Vec<int>> groups; // by root variable: its lines
     groups.growTo(n);
-    for (int i = 0; i < lines.size(); i++) groups[findRoot(parent, var(lines[i]->lits[0]))].push(i);
+    for (int i = 0; i < lines.size(); i++) groups[findRoot(parent, var(lines[i].lits[0]))].push(i);
     Vec<int> one;
     for (Var x = 0; x < n; x++) {
         Vec<int>& g = groups[x];
         if (g.size() == 0) continue;
         int64_t width = 0;
-        for (int i = 0; i < g.size(); i++) width += lines[g[i]]->size;
+        for (int i = 0; i < g.size(); i++) width += lines[g[i]].size;
         int64_t words = (width + 63) / 64;
         if (eliminate && g.size() > 1 && words * g.size() <= max_words) {
             eliminated = true;
@@ -57,7 +63,7 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
         }
         // The lines stay rows of their own beside the reduced ones: a reduced row may be
         // longer than the lines it sums, and would then force later than they do.
-        for (int i = 0; i < g.size(); i++) {
+        for (int i = 0; i < g.size() && g[i] < xor_lines.size(); i++) {
             one.clear();
             one.push(g[i]);
             addMatrix(S, lines, one, false);
@@ -66,14 +72,14 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& lines, bool eliminate) {
     return startRows(S);
 }
 
-void Gauss::addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members, bool eliminate) {
+void Gauss::addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate) {
     matrices.push();
     Matrix& m = matrices.last();
     // Columns: the unassigned variables; assigned ones (level 0) move into the right-hand side.
     for (int i = 0; i < members.size(); i++) {
-        Xor* line = lines[members[i]];
-        for (int k = 0; k < line->size; k++) {
-            Var x = var(line->lits[k]);
+        const Line& line = lines[members[i]];
+        for (int k = 0; k < line.size; k++) {
+            Var x = var(line.lits[k]);
             if (S.value(x) != l_Undef || column_of[x] >= 0) continue;
             column_of[x] = m.vars.size();
             m.vars.push(x);
@@ -85,11 +91,11 @@ void Gauss::addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members
     m.bits.growTo(rows * m.words);
     for (int c = 0; c < m.words * rows; c++) m.bits[c] = 0;
     for (int r = 0; r < rows; r++) {
-        Xor* line = lines[members[r]];
+        const Line& line = lines[members[r]];
         uint64_t* row = m.row(r);
         bool odd = false;
-        for (int k = 0; k < line->size; k++) {
-            Lit q = line->lits[k];
+        for (int k = 0; k < line.size; k++) {
+            Lit q = line.lits[k];
             odd ^= sign(q);
             TruthValue v = S.value(var(q));
             if (v != l_Undef) {

@@ -32,9 +32,11 @@ class Gauss : public Constraint {
     static constexpr int64_t max_words = int64_t(1) << 22;
 
     // At level 0: takes the xor lines into the matrices (the Solver's watch lists must no
-    // longer hold them) and, with eliminate, brings each group into reduced form. False: the
-    // lines have no common solution, or a level-0 bind failed.
-    bool build(Solver& S, const Vec<Xor*>& lines, bool eliminate);
+    // longer hold them) and, with eliminate, brings each group into reduced form. The xors
+    // recovered from clauses join the groups only when eliminating: alone, each would
+    // propagate what its clauses do. False: the rows have no common solution, or a level-0
+    // bind failed.
+    bool build(Solver& S, const Vec<Xor*>& lines, const Vec<Vec<Lit>>& recovered, bool eliminate);
     // Whether the reduced rows earn their keep: a rule on counts, never on time, so that runs
     // stay repeatable. After a trial of some conflicts, eliminated rows that passed over more
     // than a thousand columns per literal they forced or conflict they found are not worth
@@ -52,6 +54,10 @@ class Gauss : public Constraint {
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "gauss"; }
 
+    struct Line {
+        const Lit* lits;
+        int size;
+    };
     struct RowWatch {
         int matrix;
         int row;
@@ -77,7 +83,7 @@ class Gauss : public Constraint {
     Vec<Lit> conflict;
 
     void clear();
-    void addMatrix(Solver& S, const Vec<Xor*>& lines, const Vec<int>& members, bool eliminate);
+    void addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate);
     bool startRows(Solver& S);
     bool visit(Solver& S, int mi, int r, int k, bool& keep);
     void setWatches(int mi, int r, int k, int a, int b, bool& keep);

@@ -52,7 +52,7 @@ void ModernSearch::eliminateRound(Vec<Vec<Clause*>>& occs, int& count) {
     size.growTo(n, 0);
     Vec<Clause*> pos, neg;
     for (Var x = 0; x < n; x++) {
-        if (S.value(x) != l_Undef || eliminated[x]) continue;
+        if (S.value(x) != l_Undef || eliminated[x] || inRecoveredXor(x)) continue;
         live(occs[2 * x], pos);
         live(occs[2 * x + 1], neg);
         size[x] = pos.size() + neg.size();

@@ -24,7 +24,7 @@ bool ModernSearch::takeClauseWatches() {
         else
             has_kinds |= !c->is_clause;
     }
-    has_xors = xor_lines.size() > 0;
+    has_xors = xor_lines.size() > 0 || recovered_xors.size() > 0;
     watches.growTo(2 * S.varCount());
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
@@ -45,7 +45,8 @@ bool ModernSearch::takeClauseWatches() {
         }
         ws.shrink(ws.size() - j);
     }
-    return !has_xors || gauss.build(S, xor_lines, S.gauss_elimination && S.proof == nullptr);
+    return !has_xors ||
+           gauss.build(S, xor_lines, recovered_xors, S.gauss_elimination && S.proof == nullptr);
 }
 
 void ModernSearch::returnClauseWatches() {

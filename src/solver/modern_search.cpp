@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "constraints/clause.h"
+#include "gauss/recover.h"
 #include "global/sort.h"
 
 namespace kindsat {
@@ -102,6 +103,21 @@ void ModernSearch::simplifyAtRoot() {
     dropSatisfied();
 }
 
+// Recovery reads the problem clauses as the first solve finds them. Its xors serve only the
+// elimination over rows, which a proof turns off.
+void ModernSearch::recoverXorsOnce() {
+    if (xors_recovered || !S.xor_recovery || !S.gauss_elimination || S.proof != nullptr) return;
+    xors_recovered = true;
+    int64_t work = recoverXors(S, recovered_xors);
+    in_recovered_xor.growTo(S.varCount(), 0);
+    for (int i = 0; i < recovered_xors.size(); i++)
+        for (int k = 0; k < recovered_xors[i].size(); k++)
+            in_recovered_xor[var(recovered_xors[i][k])] = 1;
+    if (S.verbosity >= 1)
+        std::printf("%sModern -- recovered %d xors from clauses (work %" PRId64 ")\n",
+                    S.line_prefix, recovered_xors.size(), work);
+}
+
 bool ModernSearch::solve(Vec<Lit>& assumptions) {
     S.stopped = false;
     S.failed_assumptions.clear();
@@ -120,6 +136,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     // Every solve starts from the phases set through the API.
     for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
         if (S.phase[x] != 0) saved_phase[x] = S.phase[x];
+    recoverXorsOnce();
     if (S.one_shot && !elimination_done) {
         elimination_done = true;
         eliminate();
@@ -171,7 +188,8 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             simplifyAtRoot();
             if (!S.ok) return false;
             if (has_xors && gauss.eliminated && !gauss.pays(S)) {
-                if (!gauss.build(S, xor_lines, false)) return false;
+                if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
+                has_xors = xor_lines.size() > 0;
                 continue;
             }
             if (vivify_due) {

@@ -111,6 +111,11 @@ class ModernSearch {
     Gauss gauss;
     bool has_xors = false;
     Vec<Xor*> xor_lines;
+    // The xors that problem clauses encode, found at the first solve (src/gauss/recover.h);
+    // their variables are kept from elimination, which would remove the clauses.
+    bool xors_recovered = false;
+    Vec<Vec<Lit>> recovered_xors;
+    Vec<char> in_recovered_xor;
     Vec<int> xor_watch_codes;
     Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;
@@ -127,6 +132,8 @@ class ModernSearch {
     Vec<int> lit_stamp;
 
     bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
+    bool inRecoveredXor(Var x) const { return x < in_recovered_xor.size() && in_recovered_xor[x]; }
+    void recoverXorsOnce();
 
     Vec<char> seen;
     Vec<Var> to_clear;

@@ -185,6 +185,9 @@ class Solver {
     // a row of its own, watched on two variables. A proof turns it off too: the reasons of
     // combined rows do not follow from the translation by unit propagation.
     bool gauss_elimination = true;
+    // Whether the modern search also eliminates over the xors that problem clauses encode
+    // (src/gauss/recover.h); the clauses stay.
+    bool xor_recovery = true;
 
     Solver();
     ~Solver();

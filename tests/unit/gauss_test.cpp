@@ -23,7 +23,7 @@ struct Rows {
     Rows(const std::string& text, bool eliminate) : problem(text) {
         for (int i = 0; i < problem.S.constraints.size(); i++)
             if (Xor* x = dynamic_cast<Xor*>(problem.S.constraints[i])) lines.push(x);
-        built = gauss.build(problem.S, lines, eliminate) && propagate();
+        built = gauss.build(problem.S, lines, {}, eliminate) && propagate();
     }
 
     // Propagates through the rows alone; false on a conflict.
@@ -172,14 +172,14 @@ TEST(Gauss, RebuildAfterLevelZeroAssignments) {
     ASSERT_TRUE(S.bind(toLit(1)));
     ASSERT_TRUE(rows.propagate());
     EXPECT_EQ(rows.problem.value(2), l_True);
-    ASSERT_TRUE(rows.gauss.build(S, rows.lines, false));
+    ASSERT_TRUE(rows.gauss.build(S, rows.lines, {}, false));
     ASSERT_TRUE(rows.decide(3));
     ASSERT_TRUE(rows.decide(4));
     EXPECT_EQ(rows.problem.value(5), l_False);
 
     S.backtrackTo(0);
     for (int d : {3, 4, 5}) ASSERT_TRUE(S.bind(toLit(d)));
-    EXPECT_FALSE(rows.gauss.build(S, rows.lines, false)); // three true: an odd count
+    EXPECT_FALSE(rows.gauss.build(S, rows.lines, {}, false)); // three true: an odd count
     EXPECT_FALSE(S.ok);
 }
 

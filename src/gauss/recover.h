@@ -1,0 +1,30 @@
+// Xor recovery: finds the xors that sets of problem clauses encode, so that the Gauss-Jordan
+// rows reason over parity in plain CNF as they do over xor lines. Clauses over k variables
+// (3 <= k <= 6) encode an xor when together they forbid every assignment of one parity:
+// all 2^(k-1) sign patterns of a parity class, each by a clause of k literals or by a shorter
+// clause over some of the k variables that subsumes it. A clause whose number of negative
+// literals is even forbids an assignment with an even number of true variables, so such a set
+// says the variables' sum is odd; as an xor line (an even number of true literals) one of its
+// literals is then negated. The clauses stay in the problem: the xors only add rows.
+#pragma once
+
+#include <cstdint>
+
+#include "global/lit.h"
+#include "global/vec.h"
+
+namespace kindsat {
+
+class Solver;
+
+// The sizes of the xors looked for; two-variable ones (equivalences) the clauses handle well.
+constexpr int min_recovered_xor = 3;
+constexpr int max_recovered_xor = 6;
+// The detection's bound: clauses keyed and occurrences visited, counted, never timed.
+constexpr int64_t max_recovery_work = 20'000'000;
+
+// The xors the problem clauses of S encode over unassigned variables, each as its literals
+// (an even number of them true), in a deterministic order. Returns the work spent.
+int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out);
+
+} // namespace kindsat
