@@ -31,25 +31,23 @@ bool keyLess(const Key& a, const Key& b) {
     return a.odd < b.odd;
 }
 
-// A clause of distinct unassigned variables (a repeated one would break the patterns).
-bool usable(const Solver& S, const Clause* c) {
-    for (int k = 0; k < c->size(); k++) {
-        if (S.value(var(c->data[k])) != l_Undef) return false;
+// A clause of distinct variables (a repeated one would break the patterns).
+bool distinctVars(const Clause* c) {
+    for (int k = 0; k < c->size(); k++)
         for (int j = 0; j < k; j++)
             if (var(c->data[j]) == var(c->data[k])) return false;
-    }
     return true;
 }
 
-// The assignments (of a key with k variables) that clause c falsifies, as a set of 2^k bits;
-// position[x] is x's place in the key or -1. Empty when c has a variable outside the key.
-uint64_t falsified(const Clause* c, const Vec<int>& position, int k) {
+// The assignments (of a key with k variables) that the clause of lits falsifies, as a set of
+// 2^k bits; position[x] is x's place in the key or -1. Empty when a variable is outside the key.
+uint64_t falsified(const Lit* lits, int size, const Vec<int>& position, int k) {
     uint32_t fixed = 0, values = 0;
-    for (int i = 0; i < c->size(); i++) {
-        int p = position[var(c->data[i])];
+    for (int i = 0; i < size; i++) {
+        int p = position[var(lits[i])];
         if (p < 0) return 0;
         fixed |= 1u << p;
-        if (sign(c->data[i])) values |= 1u << p; // a negative literal is false when x is true
+        if (sign(lits[i])) values |= 1u << p; // a negative literal is false when x is true
     }
     uint64_t set = 0;
     for (uint32_t a = 0; a < (1u << k); a++)
@@ -78,7 +76,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         if (!S.constraints[i]->is_clause) continue;
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         int size = c->size();
-        if (size < 2 || size > max_recovered_xor || !usable(S, c)) continue;
+        if (size < 2 || size > max_recovered_xor || !distinctVars(c)) continue;
         work++;
         if (size < max_recovered_xor)
             for (int k = 0; k < size; k++) shorter[var(c->data[k])].push(c);
@@ -106,14 +104,24 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         int end = first + 1;
         while (end < keys.size() && sameVars(keys[end], key) && keys[end].odd == key.odd) end++;
         for (int i = 0; i < k; i++) position[key.vars[i]] = i;
+        // A value fixed at the root is a unit clause, which the problem no longer holds.
         uint64_t forbidden = 0;
-        for (int g = first; g < end; g++) forbidden |= falsified(keys[g].clause, position, k);
+        for (int i = 0; i < k; i++)
+            if (S.value(key.vars[i]) != l_Undef) {
+                Lit unit(key.vars[i], S.value(key.vars[i]) == l_False);
+                forbidden |= falsified(&unit, 1, position, k);
+            }
+        for (int g = first; g < end; g++) {
+            const Clause* c = keys[g].clause;
+            forbidden |= falsified(c->data, c->size(), position, k);
+        }
         uint64_t needed = parityClass(k, key.odd);
         for (int i = 0; i < k && (forbidden & needed) != needed; i++) {
             const Vec<Clause*>& occ = shorter[key.vars[i]];
             work += occ.size();
             for (int j = 0; j < occ.size(); j++)
-                if (occ[j]->size() < k) forbidden |= falsified(occ[j], position, k);
+                if (occ[j]->size() < k)
+                    forbidden |= falsified(occ[j]->data, occ[j]->size(), position, k);
         }
         for (int i = 0; i < k; i++) position[key.vars[i]] = -1;
         if ((forbidden & needed) == needed) {

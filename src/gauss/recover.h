@@ -23,7 +23,7 @@ constexpr int max_recovered_xor = 6;
 // The detection's bound: clauses keyed and occurrences visited, counted, never timed.
 constexpr int64_t max_recovery_work = 20'000'000;
 
-// The xors the problem clauses of S encode over unassigned variables, each as its literals
+// The xors that the problem clauses of S and its level-0 values encode, each as its literals
 // (an even number of them true), in a deterministic order. Returns the work spent.
 int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out);
 

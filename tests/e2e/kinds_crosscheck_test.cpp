@@ -123,17 +123,23 @@ TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
     }
 }
 
-// The xor lines of the modern search become eliminated rows; both searches must agree on
-// problems made mostly of them.
+// The xor lines of the modern search become eliminated rows, and so do the xors it recovers
+// from their CNF translation; the searches must agree on problems made mostly of them.
 TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
     if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
-    for (const char* search : {"--search=classic", "--search=modern"}) {
-        SCOPED_TRACE(search);
-        Solvers solvers{KINDSAT_BINARY, cadical, {search}};
+    const struct {
+        const char* search;
+        Problem (*make)(uint64_t seed, int max_vars);
+    } runs[] = {{"--search=classic", xorHeavyProblem},
+                {"--search=modern", xorHeavyProblem},
+                {"--search=modern", xorHeavyClauses}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.search) + (run.make == xorHeavyClauses ? " on clauses" : ""));
+        Solvers solvers{KINDSAT_BINARY, cadical, {run.search}};
         int verdicts[2] = {};
         for (uint64_t seed = 1; seed <= 150; seed++) {
-            Problem problem = xorHeavyProblem(seed, 30);
+            Problem problem = run.make(seed, 30);
             Judgement j = judge(problem, solvers);
             EXPECT_EQ(j.finding, Finding::None)
                 << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"

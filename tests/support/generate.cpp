@@ -6,6 +6,7 @@
 
 #include "global/sort.h"
 #include "tools/check.h"
+#include "tools/translate.h"
 
 namespace kindsat::test {
 
@@ -160,6 +161,15 @@ Problem xorHeavyProblem(uint64_t seed, int max_vars) {
     shape.quirks = quirks[random.below(4)];
     shape.weight = {random.between(1, 4), random.below(2), 10, 0};
     return randomProblem(random, shape);
+}
+
+Problem xorHeavyClauses(uint64_t seed, int max_vars) {
+    Cnf cnf = toCnf(xorHeavyProblem(seed, max_vars));
+    Problem problem;
+    for (std::vector<int>& clause : cnf.clauses)
+        problem.lines.push_back(Line{Kind::Clause, clause});
+    countVars(problem);
+    return problem;
 }
 
 bool usesEveryKind(const std::vector<Problem>& problems) {

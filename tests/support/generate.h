@@ -51,6 +51,9 @@ tools::Problem randomProblem(uint64_t seed, int max_vars);
 // variables, with some clauses and atmost lines between them, so that the xor rows combine
 // into long sums and interact with the other kinds during the search.
 tools::Problem xorHeavyProblem(uint64_t seed, int max_vars);
+// The xor-heavy problem of the seed as the clauses of its CNF translation: xor chains of three
+// variables each, for the recovery of xors from clauses.
+tools::Problem xorHeavyClauses(uint64_t seed, int max_vars);
 
 // Whether the problems together have a line of every kind, so that a test over them covers all.
 bool usesEveryKind(const std::vector<tools::Problem>& problems);
