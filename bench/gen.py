@@ -380,6 +380,8 @@ def families(hard=False):
         add("latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
     add("large", "chain1m", chain(1000000), "SAT", native=False)
     add("large", "planted1m", planted(300000, 1000000), "SAT", native=False)
+    if hard:
+        fams["tseitin"] = parity_families()["tseitin"]
     return fams
 
 

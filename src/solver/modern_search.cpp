@@ -106,8 +106,9 @@ void ModernSearch::simplifyAtRoot() {
 // Recovery reads the problem clauses as the first solve finds them. Its xors serve only the
 // elimination over rows, which a proof turns off.
 void ModernSearch::recoverXorsOnce() {
-    if (xors_recovered || !S.xor_recovery || !S.gauss_elimination || S.proof != nullptr) return;
+    if (xors_recovered) return;
     xors_recovered = true;
+    if (!S.xor_recovery || !S.gauss_elimination || S.proof != nullptr) return;
     int64_t work = recoverXors(S, recovered_xors);
     in_recovered_xor.growTo(S.varCount(), 0);
     for (int i = 0; i < recovered_xors.size(); i++)

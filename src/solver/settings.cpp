@@ -26,9 +26,9 @@ static const Setting settings_table[] = {
     // the modern search, read at its first solve
     {"mode-length", 10, 1e9, true, KS_FIELD(settings.mode_length)},
     {"stable", 0, 1, true, KS_FIELD(settings.start_stable)},
-    // the modern search, read at every solve (recovery: at the first)
-    {"gauss", 0, 1, true, KS_FIELD(gauss_elimination)},
     {"xor-recovery", 0, 1, true, KS_FIELD(xor_recovery)},
+    // the modern search, read at every solve
+    {"gauss", 0, 1, true, KS_FIELD(gauss_elimination)},
 };
 
 #undef KS_FIELD

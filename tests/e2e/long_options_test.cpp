@@ -103,6 +103,15 @@ TEST(LongOptions, Table) {
          error("Bad value for option --seed: 2147483647"),
          1},
         {{"F", "--strict=yes"}, problem, "", "", error("Bad value for option --strict: yes"), 1},
+        {{"F", "--gauss=yes"}, problem, "", "", error("Bad value for option --gauss: yes"), 1},
+        {{"F", "--xor-recovery"},
+         problem,
+         "",
+         "",
+         error("Option --xor-recovery needs a value after ="),
+         1},
+        // The modern search's switches leave the classic program as it is.
+        {{"F", "--gauss=off", "--xor-recovery=on"}, problem, "", sat_report, "", 0},
         {{"F", "--tme=5"}, problem, "", "", error("Unknown option: --tme=5"), 1},
         {{"F", "--"}, problem, "", "", error("Unknown option: --"), 1},
         // The classic options keep their numbers as typed.
@@ -273,7 +282,8 @@ TEST(LongOptions, HelpListsEveryLongOption) {
     EXPECT_EQ(r.out.find("Program usage: \n\n" KINDSAT_BINARY " <input> [-v <level>]\n"), 0u);
     for (const char* option :
          {"--help ", "--version ", "--competition ", "--strict ", "--time=SECONDS ",
-          "--conflicts=N ", "--seed=N ", "--proof=FILE ", "--proof-format=FORMAT "})
+          "--conflicts=N ", "--seed=N ", "--proof=FILE ", "--proof-format=FORMAT ",
+          "--gauss=on|off ", "--xor-recovery=on|off "})
         EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
 }
 

@@ -9,19 +9,31 @@
 #include <vector>
 
 #include "kind_fixture.h"
+#include <kindsat/solver.h>
 
 using namespace kindsat;
 
 namespace {
 
+using Clauses = std::vector<std::vector<int>>;
+
 // The clauses that forbid every assignment of vars with an odd (or even) number of true ones.
-std::string parityClauses(const std::vector<int>& vars, bool odd_forbidden) {
-    std::string text;
+Clauses parity(const std::vector<int>& vars, bool odd_forbidden) {
+    Clauses out;
     int k = int(vars.size());
     for (int a = 0; a < (1 << k); a++) {
         if ((__builtin_popcount(unsigned(a)) % 2 == 1) != odd_forbidden) continue;
         // The clause false exactly under a: a true variable appears negated.
-        for (int i = 0; i < k; i++) text += std::to_string((a >> i & 1) ? -vars[i] : vars[i]) + " ";
+        out.emplace_back();
+        for (int i = 0; i < k; i++) out.back().push_back((a >> i & 1) ? -vars[i] : vars[i]);
+    }
+    return out;
+}
+
+std::string parityClauses(const std::vector<int>& vars, bool odd_forbidden) {
+    std::string text;
+    for (const std::vector<int>& clause : parity(vars, odd_forbidden)) {
+        for (int d : clause) text += std::to_string(d) + " ";
         text += "0\n";
     }
     return text;
@@ -87,19 +99,28 @@ TEST(XorRecovery, WhichClauseSetsAreXors) {
     }
 }
 
-// Tseitin's formula on the complete graph of four vertices with one odd vertex, as clauses:
-// without recovery the search needs conflicts, with it the root elimination refutes it.
+// Tseitin's formula on the complete graph of four vertices with one odd vertex, as clauses
+// through the library: with recovery the root elimination refutes it; without recovery or
+// without elimination the search needs conflicts.
 TEST(XorRecovery, ParityContradictionAsClausesFallsAtTheRoot) {
-    const std::string text = parityClauses({1, 2, 3}, false) + parityClauses({1, 4, 5}, true) +
-                             parityClauses({2, 4, 6}, true) + parityClauses({3, 5, 6}, true);
-    for (bool recovery : {true, false}) {
-        SCOPED_TRACE(recovery);
-        Loaded problem(text);
-        problem.S.search_kind = SearchKind::Modern;
-        problem.S.one_shot = true;
-        problem.S.xor_recovery = recovery;
-        EXPECT_FALSE(problem.S.solve());
-        EXPECT_EQ(problem.S.stats.conflicts == 0, recovery);
+    Clauses clauses;
+    for (const Clauses& vertex : {parity({1, 2, 3}, false), parity({1, 4, 5}, true),
+                                  parity({2, 4, 6}, true), parity({3, 5, 6}, true)})
+        clauses.insert(clauses.end(), vertex.begin(), vertex.end());
+    const struct {
+        const char* setting; // null: the defaults
+        bool at_root;
+    } cases[] = {{nullptr, true}, {"xor-recovery", false}, {"gauss", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting == nullptr ? "defaults" : c.setting);
+        Engine engine;
+        engine.setSearch(Search::Modern);
+        if (c.setting != nullptr) {
+            EXPECT_FALSE(engine.setOption(c.setting, 0));
+        }
+        for (const std::vector<int>& clause : clauses) EXPECT_FALSE(engine.addClause(clause));
+        EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
+        EXPECT_EQ(engine.statistics().conflicts == 0, c.at_root);
     }
 }
 
