@@ -63,6 +63,20 @@ uint64_t parityClass(int k, bool odd) {
     return set;
 }
 
+// The xor of a key whose clauses forbid the parity class of its own clause.
+void addXor(const Key& key, Vec<Vec<Lit>>& out) {
+    // The sum of the variables is odd when the forbidden patterns are the even ones.
+    out.push();
+    for (int i = 0; i < key.size; i++) out.last().push(Lit(key.vars[i], i == 0 && !key.odd));
+}
+
+// A key waiting for shorter clauses: its index, and the patterns its own clauses and the
+// level-0 values forbid.
+struct Waiting {
+    int key;
+    uint64_t forbidden;
+};
+
 } // namespace
 
 int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
@@ -70,17 +84,12 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
     int n = S.varCount();
     int64_t work = 0;
     Vec<Key> keys;
-    Vec<Vec<Clause*>> shorter; // per variable: the clauses below the largest size, with it
-    shorter.growTo(n);
     for (int i = 0; i < S.constraints.size(); i++) {
         if (!S.constraints[i]->is_clause) continue;
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         int size = c->size();
-        if (size < 2 || size > max_recovered_xor || !distinctVars(c)) continue;
+        if (size < min_recovered_xor || size > max_recovered_xor || !distinctVars(c)) continue;
         work++;
-        if (size < max_recovered_xor)
-            for (int k = 0; k < size; k++) shorter[var(c->data[k])].push(c);
-        if (size < min_recovered_xor) continue;
         keys.push();
         Key& key = keys.last();
         key.clause = c;
@@ -96,15 +105,20 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         return keyLess(a, b) || (!keyLess(b, a) && a.clause < b.clause);
     });
 
+    // The groups that their own clauses and level-0 values (unit clauses, which the problem no
+    // longer holds) complete; the others wait for shorter clauses if at least half their
+    // patterns are there, since a lone clause of k literals, common in any problem, would
+    // cost the walk for nothing.
     Vec<int> position;
     position.growTo(n, -1);
-    for (int first = 0; first < keys.size() && work < max_recovery_work;) {
+    Vec<Waiting> pending;
+    for (int first = 0; first < keys.size();) {
         const Key& key = keys[first];
         int k = key.size;
         int end = first + 1;
         while (end < keys.size() && sameVars(keys[end], key) && keys[end].odd == key.odd) end++;
+        work += end - first;
         for (int i = 0; i < k; i++) position[key.vars[i]] = i;
-        // A value fixed at the root is a unit clause, which the problem no longer holds.
         uint64_t forbidden = 0;
         for (int i = 0; i < k; i++)
             if (S.value(key.vars[i]) != l_Undef) {
@@ -115,21 +129,65 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
             const Clause* c = keys[g].clause;
             forbidden |= falsified(c->data, c->size(), position, k);
         }
+        for (int i = 0; i < k; i++) position[key.vars[i]] = -1;
         uint64_t needed = parityClass(k, key.odd);
+        if ((forbidden & needed) == needed)
+            addXor(key, out);
+        else if (2 * __builtin_popcountll(forbidden & needed) >= __builtin_popcountll(needed))
+            pending.push(Waiting{first, forbidden});
+        first = end;
+    }
+    if (pending.size() == 0) return work;
+
+    // The clauses shorter than the largest key, listed by the variables of waiting keys.
+    Vec<char> wanted;
+    wanted.growTo(n, 0);
+    for (int p = 0; p < pending.size(); p++) {
+        const Key& key = keys[pending[p].key];
+        for (int i = 0; i < key.size; i++) wanted[key.vars[i]] = 1;
+    }
+    auto eachWanted = [&](auto f) {
+        for (int i = 0; i < S.constraints.size(); i++) {
+            if (!S.constraints[i]->is_clause) continue;
+            Clause* c = static_cast<Clause*>(S.constraints[i]);
+            if (c->size() < 2 || c->size() >= max_recovered_xor || !distinctVars(c)) continue;
+            for (int k = 0; k < c->size(); k++)
+                if (wanted[var(c->data[k])]) f(c, var(c->data[k]));
+        }
+    };
+    Vec<int> start; // variable x's clauses at occ[start[x] .. start[x + 1])
+    start.growTo(n + 1, 0);
+    eachWanted([&](Clause*, Var x) { start[x + 1]++; });
+    for (Var x = 0; x < n; x++) start[x + 1] += start[x];
+    Vec<Clause*> occ;
+    occ.growTo(start[n]);
+    Vec<int> fill;
+    for (Var x = 0; x < n; x++) fill.push(start[x]);
+    eachWanted([&](Clause* c, Var x) { occ[fill[x]++] = c; });
+
+    for (int p = 0; p < pending.size() && work < max_recovery_work; p++) {
+        const Key& key = keys[pending[p].key];
+        int k = key.size;
+        uint64_t forbidden = pending[p].forbidden;
+        uint64_t needed = parityClass(k, key.odd);
+        for (int i = 0; i < k; i++) position[key.vars[i]] = i;
+        // A shorter clause has two of the key's variables at least: all but the variable of
+        // the longest list are enough to find it.
+        int longest = 0;
+        for (int i = 1; i < k; i++)
+            if (start[key.vars[i] + 1] - start[key.vars[i]] >
+                start[key.vars[longest] + 1] - start[key.vars[longest]])
+                longest = i;
         for (int i = 0; i < k && (forbidden & needed) != needed; i++) {
-            const Vec<Clause*>& occ = shorter[key.vars[i]];
-            work += occ.size();
-            for (int j = 0; j < occ.size(); j++)
+            Var x = key.vars[i];
+            if (i == longest) continue;
+            work += start[x + 1] - start[x];
+            for (int j = start[x]; j < start[x + 1]; j++)
                 if (occ[j]->size() < k)
                     forbidden |= falsified(occ[j]->data, occ[j]->size(), position, k);
         }
         for (int i = 0; i < k; i++) position[key.vars[i]] = -1;
-        if ((forbidden & needed) == needed) {
-            // The sum of the variables is odd when the forbidden patterns are the even ones.
-            out.push();
-            for (int i = 0; i < k; i++) out.last().push(Lit(key.vars[i], i == 0 && !key.odd));
-        }
-        first = end;
+        if ((forbidden & needed) == needed) addXor(key, out);
     }
     return work;
 }
