@@ -191,6 +191,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             if (has_xors && gauss.eliminated && !gauss.pays(S)) {
                 if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
                 has_xors = xor_lines.size() > 0;
+                progressLine("xor elimination off");
                 continue;
             }
             if (vivify_due) {
