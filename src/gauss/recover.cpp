@@ -101,9 +101,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         }
         selectionSort(key.vars, size, [](Var a, Var b) { return a < b; });
     }
-    sort(keys, [](const Key& a, const Key& b) {
-        return keyLess(a, b) || (!keyLess(b, a) && a.clause < b.clause);
-    });
+    sort(keys, keyLess);
 
     // The groups that their own clauses and level-0 values (unit clauses, which the problem no
     // longer holds) complete; the others wait for shorter clauses if at least half their
@@ -117,7 +115,6 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         int k = key.size;
         int end = first + 1;
         while (end < keys.size() && sameVars(keys[end], key) && keys[end].odd == key.odd) end++;
-        work += end - first;
         for (int i = 0; i < k; i++) position[key.vars[i]] = i;
         uint64_t forbidden = 0;
         for (int i = 0; i < k; i++)

@@ -5,7 +5,8 @@
 // clause over some of the k variables that subsumes it. A clause whose number of negative
 // literals is even forbids an assignment with an even number of true variables, so such a set
 // says the variables' sum is odd; as an xor line (an even number of true literals) one of its
-// literals is then negated. The clauses stay in the problem: the xors only add rows.
+// literals is then negated. Shorter clauses are looked for only where at least half of the
+// patterns have clauses of their own. The clauses stay in the problem: the xors only add rows.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ class Solver;
 // The sizes of the xors looked for; two-variable ones (equivalences) the clauses handle well.
 constexpr int min_recovered_xor = 3;
 constexpr int max_recovered_xor = 6;
-// The detection's bound: clauses keyed and occurrences visited, counted, never timed.
+// The detection's bound, counted, never timed: clauses keyed (once each) and occurrences
+// visited in the search for shorter clauses, which stops at the bound.
 constexpr int64_t max_recovery_work = 20'000'000;
 
 // The xors that the problem clauses of S and its level-0 values encode, each as its literals
