@@ -11,11 +11,13 @@ namespace {
 // A clause as a candidate: its variables in ascending order and the parity of its negative
 // literals. An assignment of the key's variables is a bit mask, bit i the value of vars[i].
 struct Key {
-    Clause* clause;
-    int size;
+    int clause; // in S.constraints
+    uint8_t size;
     bool odd;
     Var vars[max_recovered_xor];
 };
+
+static_assert(sizeof(Key) == 32);
 
 bool sameVars(const Key& a, const Key& b) {
     if (a.size != b.size) return false;
@@ -84,7 +86,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
     int n = S.varCount();
     int64_t work = 0;
     Vec<Key> keys;
-    for (int i = 0; i < S.constraints.size(); i++) {
+    for (int i = 0; i < S.constraints.size() && keys.size() < max_recovery_keys; i++) {
         if (!S.constraints[i]->is_clause) continue;
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         int size = c->size();
@@ -92,8 +94,8 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
         work++;
         keys.push();
         Key& key = keys.last();
-        key.clause = c;
-        key.size = size;
+        key.clause = i;
+        key.size = uint8_t(size);
         key.odd = false;
         for (int k = 0; k < size; k++) {
             key.vars[k] = var(c->data[k]);
@@ -123,7 +125,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
                 forbidden |= falsified(&unit, 1, position, k);
             }
         for (int g = first; g < end; g++) {
-            const Clause* c = keys[g].clause;
+            const Clause* c = static_cast<const Clause*>(S.constraints[keys[g].clause]);
             forbidden |= falsified(c->data, c->size(), position, k);
         }
         for (int i = 0; i < k; i++) position[key.vars[i]] = -1;

@@ -24,6 +24,9 @@ constexpr int max_recovered_xor = 6;
 // The detection's bound, counted, never timed: clauses keyed (once each) and occurrences
 // visited in the search for shorter clauses, which stops at the bound.
 constexpr int64_t max_recovery_work = 20'000'000;
+// The clauses keyed at most (32 bytes each while the detection runs): past them, the rest of
+// a very large problem is not looked at.
+constexpr int max_recovery_keys = 1 << 22;
 
 // The xors that the problem clauses of S and its level-0 values encode, each as its literals
 // (an even number of them true), in a deterministic order. Returns the work spent.
