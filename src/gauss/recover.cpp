@@ -33,6 +33,13 @@ bool keyLess(const Key& a, const Key& b) {
     return a.odd < b.odd;
 }
 
+// A variable's share of a hash of variable sets (splitmix64's finaliser).
+uint64_t mix(uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
 // A clause of distinct variables (a repeated one would break the patterns).
 bool distinctVars(const Clause* c) {
     for (int k = 0; k < c->size(); k++)
@@ -85,12 +92,35 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
     out.clear();
     int n = S.varCount();
     int64_t work = 0;
+    // A clause is keyed only when, by a count per hash of variable sets, enough clauses of its
+    // size may share its variables to make half the patterns: most clauses share them with
+    // none, and sorting them would cost more than the rest of the detection.
+    auto candidate = [&](int i) {
+        if (!S.constraints[i]->is_clause) return false;
+        const Clause* c = static_cast<const Clause*>(S.constraints[i]);
+        return c->size() >= min_recovered_xor && c->size() <= max_recovered_xor && distinctVars(c);
+    };
+    int bits = 10;
+    while (bits < 23 && (1 << bits) < 2 * S.constraints.size()) bits++;
+    auto bucket = [&](const Clause* c) {
+        uint64_t h = 0;
+        for (int k = 0; k < c->size(); k++) h += mix(uint64_t(var(c->data[k])));
+        return int(h >> (64 - bits));
+    };
+    Vec<uint8_t> sharing; // per bucket: the clauses of variable sets with that hash, up to 255
+    sharing.growTo(1 << bits, 0);
+    for (int i = 0; i < S.constraints.size(); i++) {
+        if (!candidate(i)) continue;
+        work++;
+        uint8_t& count = sharing[bucket(static_cast<const Clause*>(S.constraints[i]))];
+        if (count < 255) count++;
+    }
     Vec<Key> keys;
     for (int i = 0; i < S.constraints.size() && keys.size() < max_recovery_keys; i++) {
-        if (!S.constraints[i]->is_clause) continue;
+        if (!candidate(i)) continue;
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         int size = c->size();
-        if (size < min_recovered_xor || size > max_recovered_xor || !distinctVars(c)) continue;
+        if (sharing[bucket(c)] < 1 << (size - 2)) continue;
         work++;
         keys.push();
         Key& key = keys.last();
