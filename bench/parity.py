@@ -45,7 +45,10 @@ def better_peer_ratio(rows, timeout):
         t = float(r["wall_s"]) if r["status"] == "ok" else 2 * timeout
         par2[(r["solver"], r["family"], r["problem"])] = max(t, 0.01)
     keys = sorted({(r["family"], r["problem"]) for r in rows})
-    ratios = [par2[("modern",) + k] / min(par2[(s,) + k] for s in ("kissat", "cadical") if (s,) + k in par2)
+    peers = [s for s in ("kissat", "cadical") if any((s,) + k in par2 for k in keys)]
+    if not peers:
+        return None
+    ratios = [par2[("modern",) + k] / min(par2[(s,) + k] for s in peers if (s,) + k in par2)
               for k in keys]
     return hard.gmean(ratios)
 
@@ -63,7 +66,9 @@ def main():
     todo = [(s, p) for p in problems for s in solvers]
     rows = hard.run_all(todo, lambda s, p: solve(s, paths, p, args.timeout), args.jobs, "%-8s %-8s %-11s %8s %s")
     text = hard.summary(rows, solvers, args.timeout)
-    text += "\nPAR-2 geometric mean of modern (kind lines) over the better CNF peer: %.4f\n" % better_peer_ratio(rows, args.timeout)
+    ratio = better_peer_ratio(rows, args.timeout)
+    if ratio is not None:
+        text += "\nPAR-2 geometric mean of modern (kind lines) over the better CNF peer: %.4f\n" % ratio
     return hard.write_results(rows, args.out, text)
 
 

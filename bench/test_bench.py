@@ -324,6 +324,16 @@ class RunnerTest(unittest.TestCase):
                          [("empty-clause.cnf", "UNSAT"), ("sat.cnf", "SAT"), ("unsat.cnf", "UNSAT")])
 
 
+class ParityRatioTest(unittest.TestCase):
+    # Without peers (kindsat alone, as for a before/after run) there is no ratio to give.
+    def test_ratio_to_the_better_peer(self):
+        import parity
+        row = lambda solver, t: {"solver": solver, "family": "f", "problem": "p", "status": "ok", "wall_s": t}
+        self.assertIsNone(parity.better_peer_ratio([row("modern", "0.1")], 60))
+        rows = [row("modern", "0.1"), row("kissat", "2.0"), row("cadical", "1.0")]
+        self.assertAlmostEqual(parity.better_peer_ratio(rows, 60), 0.1)
+
+
 class ParseKindsatTest(unittest.TestCase):
     def parse(self, text, code=0, err=""):
         p = gen.Problem("f", "p", None)
