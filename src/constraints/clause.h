@@ -54,12 +54,17 @@ class Clause : public Constraint {
 // In the header, so that the solver's propagation can inline it.
 inline bool Clause::propagate(Solver& S, Lit p, bool& keepWatch) {
     Lit false_lit = ~p;
-    if (data[0] == false_lit) {
-        data[0] = data[1];
-        data[1] = false_lit;
-    }
-    KS_CHECK("constraints", data[1] == false_lit);
-    if (S.value(data[0]) == l_True) {
+    // The watched pair becomes (other, false_lit) without a branch on which slot held which:
+    // the other watch is what remains of the pair's codes after taking out false_lit's.
+    Lit other = Lit::fromCode(data[0].code ^ data[1].code ^ false_lit.code);
+    // One of the two is false_lit: a product of differences, since a test of each slot would
+    // bring the branch back.
+    KS_CHECK("constraints", uint64_t(uint32_t(data[0].code ^ false_lit.code)) *
+                                    uint32_t(data[1].code ^ false_lit.code) ==
+                                0);
+    data[0] = other;
+    data[1] = false_lit;
+    if (S.value(other) == l_True) {
         keepWatch = true;
         return true;
     }
