@@ -295,7 +295,7 @@ inline bool Solver::bind(Lit p, Constraint* from) {
     }
     if (verbosity >= 2) traceLit("bind", p);
     Var x = var(p);
-    assigns[x] = sign(p) ? -1 : 1;
+    assigns[x] = static_cast<signed char>(1 - 2 * int(sign(p))); // no branch on the sign
     values[index(p)] = 1;
     values[index(p) ^ 1] = -1;
     level[x] = decisionLevel();
