@@ -36,10 +36,12 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
     if (ps.size() == 1) return S.bind(ps[0]);
     int n = ps.size();
     // Problem clauses live as long as the solver and need no activity: they come from its
-    // arena. Learnt clauses come and go with reduction.
+    // arena. Learnt clauses come and go with reduction, which compacts their arena.
     static_assert(alignof(Clause) <= Arena::alignment);
-    Clause* c = learnt ? allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float))
-                       : new (S.clause_arena.allocate(sizeof(Clause) + n * sizeof(Lit))) Clause();
+    Arena& arena = learnt ? S.learnt_arena : S.clause_arena;
+    size_t bytes = sizeof(Clause) + n * sizeof(Lit) + (learnt ? sizeof(float) : 0);
+    Clause* c = new (allocate(arena, bytes)) Clause();
+    c->in_learnt_arena = learnt;
     c->header = (uint32_t(n) << 1) | (learnt ? 1u : 0u);
     for (int i = 0; i < n; i++) c->data[i] = ps[i];
     if (learnt) {
@@ -64,6 +66,12 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
     return true;
 }
 
+void* Clause::allocate(Arena& arena, size_t bytes) {
+    // From the kind flag, after the table pointer, to the end of the second literal.
+    static_assert(sizeof(Clause) == sizeof(void*) + 2 * sizeof(uint32_t));
+    return arena.allocate(bytes, sizeof(void*), sizeof(Clause) + 2 * sizeof(Lit));
+}
+
 void Clause::remove(Solver& S, bool freeOnly) {
     if (!freeOnly) {
         S.unwatch_work += S.watches[index(~data[0])].size() + S.watches[index(~data[1])].size();
@@ -73,7 +81,7 @@ void Clause::remove(Solver& S, bool freeOnly) {
         // address would pass isReason by accident).
         if (isReason(S)) S.reason[var(data[0])] = nullptr;
     }
-    bool from_arena = !learnt();
+    bool from_arena = !learnt() || in_learnt_arena;
     this->~Clause();
     if (!from_arena) safeFree(reinterpret_cast<char*>(this));
 }

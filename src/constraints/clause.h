@@ -12,6 +12,9 @@ namespace kindsat {
 
 class Clause : public Constraint {
   public:
+    // Set on the classic search's learnt clauses, which live in the solver's learnt arena;
+    // the other learnt clauses have blocks of their own.
+    bool in_learnt_arena = false;
     uint32_t header; // size << 1 | learnt
     Lit data[];      // size literals, then one float
 
@@ -27,6 +30,9 @@ class Clause : public Constraint {
 
     // Makes a clause of ps unless it is empty (false) or a unit (bound at once, no object).
     static bool buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out);
+    // The block of a clause of that many bytes in arena, placed so that a visit reads one cache
+    // line: the kind flag, the size and the two watched literals.
+    static void* allocate(Arena& arena, size_t bytes);
 
     int size() const { return int(header >> 1); }
     bool learnt() const { return header & 1; }

@@ -240,6 +240,7 @@ void Solver::reduceLearnts() {
             learnts[j++] = learnts[i];
     }
     learnts.shrink(i - j);
+    compactLearnts();
 }
 
 double Solver::estimateProgress() {

@@ -169,6 +169,8 @@ class Solver {
     // memory, and under overcommit the kernel kills the process instead of failing a request.
     int64_t max_vars;
     Arena clause_arena; // the problem clauses' storage
+    // The classic search's learnt clauses, laid out anew in watch order at every reduction.
+    Arena learnt_arena;
     Vec<Lit> line_lits; // scratch of Clause::create: the literals of the line at hand
     // Set while the reader reads clause lines: their clauses are built unwatched, and
     // watchClauses then watches them all in one pass.
@@ -248,6 +250,8 @@ class Solver {
     TruthValue search(int max_conflicts, int max_learnts, const SearchSettings& params);
     void simplifyAtRoot();
     void reduceLearnts();
+    // compact_learnts.cpp
+    void compactLearnts();
     double estimateProgress();
 
     // proof_log.cpp: the lines of the proof, each a no-op without one.

@@ -44,8 +44,9 @@ Constraint* Solver::propagate() {
             inspects++;
             bool keep = false;
             Constraint* c = entries[i];
-            // Visiting a constraint mostly waits for its memory: fetch the one two entries on.
-            if (i + 2 < n) __builtin_prefetch(entries[i + 2]);
+            // Visiting a constraint mostly waits for its memory: fetch the one two entries on,
+            // from its kind flag on (a clause's visit reads that line alone).
+            if (i + 2 < n) __builtin_prefetch(&entries[i + 2]->is_clause);
             bool fine;
             if (c->is_clause)
                 fine = static_cast<Clause*>(c)->Clause::propagate(*this, p, keep);

@@ -161,9 +161,19 @@ TEST(ReduceLearnts, HalfAndBelowTheLimitGoReasonsStay) {
         std::vector<float> kept;
         for (int i = 0; i < S.learnts.size(); i++) kept.push_back(S.learnts[i]->activity());
         EXPECT_EQ(kept, k.kept);
+        // The kept clauses have moved: the watch entries and the reason follow them.
         int watched = 0;
-        for (int i = 0; i < S.watches.size(); i++) watched += S.watches[i].size();
+        for (int i = 0; i < S.watches.size(); i++)
+            for (int j = 0; j < S.watches[i].size(); j++) {
+                auto* c = static_cast<Clause*>(S.watches[i][j]);
+                EXPECT_NE(std::find(S.learnts.data, S.learnts.data + S.learnts.size(), c),
+                          S.learnts.data + S.learnts.size());
+                EXPECT_TRUE(c->data[0] == ~Lit::fromCode(i) || c->data[1] == ~Lit::fromCode(i));
+                watched++;
+            }
         EXPECT_EQ(watched, 2 * int(k.kept.size()));
+        for (int i = 0; i < S.learnts.size(); i++)
+            EXPECT_EQ(S.learnts[i]->isReason(S), S.learnts[i]->activity() == k.reason);
     }
 }
 

@@ -1,0 +1,51 @@
+// Moves the classic search's learnt clauses into a fresh arena, in the order of the watch
+// lists, so that the clauses one list visits lie next to each other: a visit then mostly
+// finds its clause in a line already fetched or about to be, instead of one allocation
+// scattered among those freed by earlier reductions. The lists keep their entries and their
+// order; only the addresses change, and nothing the search decides depends on them.
+#include <cstring>
+
+#include "constraints/clause.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+// A moved clause's old block holds the new address over its first literals, and its dead flag
+// says so; live clauses are never dead outside the root sweep.
+static Clause* forwarded(Clause* old) {
+    Clause* to;
+    std::memcpy(&to, old->data, sizeof(to));
+    return to;
+}
+
+static bool inLearntArena(Constraint* c) {
+    return c->is_clause && static_cast<Clause*>(c)->in_learnt_arena;
+}
+
+void Solver::compactLearnts() {
+    static_assert(2 * sizeof(Lit) >= sizeof(Clause*),
+                  "a clause's first two literals hold a pointer");
+    Arena fresh;
+    for (int l = 0; l < watches.size(); l++) {
+        Vec<Constraint*>& ws = watches[l];
+        for (int i = 0; i < ws.size(); i++) {
+            if (!inLearntArena(ws[i])) continue;
+            Clause* old = static_cast<Clause*>(ws[i]);
+            if (!old->dead) {
+                size_t bytes = sizeof(Clause) + old->size() * sizeof(Lit) + sizeof(float);
+                Clause* moved =
+                    static_cast<Clause*>(std::memcpy(Clause::allocate(fresh, bytes), old, bytes));
+                std::memcpy(old->data, &moved, sizeof(moved));
+                old->dead = true;
+            }
+            ws[i] = forwarded(old);
+        }
+    }
+    for (int x = 0; x < reason.size(); x++)
+        if (reason[x] != nullptr && inLearntArena(reason[x]))
+            reason[x] = forwarded(static_cast<Clause*>(reason[x]));
+    for (int i = 0; i < learnts.size(); i++) learnts[i] = forwarded(learnts[i]);
+    learnt_arena.swap(fresh);
+}
+
+} // namespace kindsat
