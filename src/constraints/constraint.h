@@ -15,8 +15,8 @@ class Constraint {
     // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
     // instead of through the table, since nearly every visited watch is a clause.
     bool is_clause = false;
-    // Set by the modern search on a clause it is about to free, so that one pass over each
-    // watch list can drop every such clause.
+    // Set on a clause about to be freed (by the modern search, and by the classic reduction),
+    // so that one pass over each watch list can drop every such clause.
     bool garbage = false;
     // Set on a clause that the root sweep is taking out, while its watch entries are dropped.
     bool dead = false;

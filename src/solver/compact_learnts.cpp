@@ -1,8 +1,10 @@
 // Moves the classic search's learnt clauses into a fresh arena, in the order of the watch
 // lists, so that the clauses one list visits lie next to each other: a visit then mostly
 // finds its clause in a line already fetched or about to be, instead of one allocation
-// scattered among those freed by earlier reductions. The lists keep their entries and their
-// order; only the addresses change, and nothing the search decides depends on them.
+// scattered among those freed by earlier reductions. The same pass drops the entries of the
+// clauses the reduction took out (marked garbage), one pass per list instead of a search per
+// entry. The lists keep their other entries and their order; only the addresses change, and
+// nothing the search decides depends on them.
 #include <cstring>
 
 #include "constraints/clause.h"
@@ -28,9 +30,15 @@ void Solver::compactLearnts() {
     Arena fresh;
     for (int l = 0; l < watches.size(); l++) {
         Vec<Constraint*>& ws = watches[l];
+        unwatch_work += ws.size();
+        int j = 0;
         for (int i = 0; i < ws.size(); i++) {
-            if (!inLearntArena(ws[i])) continue;
+            if (!inLearntArena(ws[i])) {
+                ws[j++] = ws[i];
+                continue;
+            }
             Clause* old = static_cast<Clause*>(ws[i]);
+            if (old->garbage) continue; // dropped by the reduction: its entries go here
             if (!old->dead) {
                 size_t bytes = sizeof(Clause) + old->size() * sizeof(Lit) + sizeof(float);
                 Clause* moved =
@@ -38,8 +46,9 @@ void Solver::compactLearnts() {
                 std::memcpy(old->data, &moved, sizeof(moved));
                 old->dead = true;
             }
-            ws[i] = forwarded(old);
+            ws[j++] = forwarded(old);
         }
+        ws.shrink(ws.size() - j);
     }
     for (int x = 0; x < reason.size(); x++)
         if (reason[x] != nullptr && inLearntArena(reason[x]))

@@ -218,7 +218,8 @@ void Solver::simplifyAtRoot() {
 }
 
 // Drops every learnt clause of the less active half and those of the other half below the
-// limit, except clauses that are the reason of an assignment.
+// limit, except clauses that are the reason of an assignment. The dropped ones are marked
+// garbage; compactLearnts takes their watch entries out as it moves the others.
 void Solver::reduceLearnts() {
     if (learnts.size() == 0) return;
     double activity_limit = clause_bump / learnts.size();
@@ -229,13 +230,13 @@ void Solver::reduceLearnts() {
             learnts[j++] = learnts[i];
         else {
             proofDelete(learnts[i]);
-            learnts[i]->remove(*this, false);
+            learnts[i]->garbage = true;
         }
     }
     for (; i < learnts.size(); i++) {
         if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit) {
             proofDelete(learnts[i]);
-            learnts[i]->remove(*this, false);
+            learnts[i]->garbage = true;
         } else
             learnts[j++] = learnts[i];
     }
