@@ -41,8 +41,10 @@ void Solver::compactLearnts() {
             if (old->garbage) continue; // dropped by the reduction: its entries go here
             if (!old->dead) {
                 size_t bytes = sizeof(Clause) + old->size() * sizeof(Lit) + sizeof(float);
-                Clause* moved =
-                    static_cast<Clause*>(std::memcpy(Clause::allocate(fresh, bytes), old, bytes));
+                // Bytewise, table pointer and all: a relocation, as the lists' own growth does.
+                void* block = Clause::allocate(fresh, bytes);
+                std::memcpy(block, static_cast<const void*>(old), bytes);
+                Clause* moved = static_cast<Clause*>(block);
                 std::memcpy(old->data, &moved, sizeof(moved));
                 old->dead = true;
             }
