@@ -1,9 +1,21 @@
 // Bounded variable elimination, once before the modern search's first solve, for one-shot
-// runs (the program) on problems of clauses only: a variable goes when the resolvents of its
-// positive and its negative clauses, tautologies left out, are no more than those clauses.
+// runs (the program) on problems of clauses only; the variables of xors recovered from clauses
+// stay, since the rows need those clauses. A variable goes when the resolvents of its
+// positive and its negative clauses, tautologies left out, are at most a bound more than those
+// clauses; the bound starts at 0 and is raised in rounds once no candidate is left. Where some
+// of the variable's clauses define it as a gate of other variables (an equivalence, AND/OR,
+// XOR or if-then-else), only the gate clauses are resolved against the rest: the resolvents
+// of two other clauses are implied by those (Een and Biere 2005). Each new clause subsumes and
+// strengthens the clauses that share its least filed variable; the problem's clauses do so
+// first, smallest first. All work is bounded by counts of literals visited, so runs stay
+// deterministic.
+//
 // The removed clauses are kept, pivot first, so that a model can be extended to the
 // eliminated variables: walking them backwards, a clause that the model leaves false gets its
-// pivot made true.
+// pivot made true. That holds with gates too: under a model of the remaining clauses, a
+// variable's clauses left false (without the pivot) are all on one side of it.
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 
 #include "constraints/clause.h"
@@ -12,119 +24,433 @@
 
 namespace kindsat {
 
-// Limits that keep the step cheap on problems where elimination does not pay.
-static constexpr int max_occurrences = 16;
-static constexpr int max_resolvent_size = 100;
-static constexpr int max_rounds = 4;
+namespace {
 
-// The clauses of list still in the problem.
-static void live(const Vec<Clause*>& list, Vec<Clause*>& out) {
-    out.clear();
+// Limits that keep the step cheap on problems where elimination does not pay.
+constexpr int occurrence_limit = 100;  // clauses of a candidate on either side
+constexpr int clause_size_limit = 100; // of a candidate's clauses and of the resolvents
+constexpr int max_bound = 16;
+constexpr int max_rounds = 64;
+constexpr int max_xor_size = 5;
+// Literals visited, per literal of the problem and at least, by elimination (gates
+// included) and by subsumption, each.
+constexpr int64_t effort_per_literal = 2000;
+constexpr int64_t min_effort = 2000000;
+
+class Elimination {
+  public:
+    Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
+        : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
+
+    int run();
+
+  private:
+    Solver& S;
+    Vec<char>& eliminated;
+    Vec<Lit>& extension;   // see ModernSearch::extension
+    const Vec<char>& keep; // by variable: never eliminated
+
+    bool kept(Var x) const { return x < keep.size() && keep[x]; }
+
+    Vec<Vec<Clause*>> occs; // by literal; garbage is dropped as the lists are read
+    Vec<int> mark;          // by literal: == stamp when marked
+    int stamp = 0;
+    Vec<char> touched;  // by variable: its clauses changed since it was last tried
+    Vec<Clause*> queue; // new clauses to subsume and strengthen others with
+    int64_t elimination_effort = 0, subsumption_effort = 0, budget = 0;
+
+    // The candidate's clauses, gate clauses first, and how many of each side are gate clauses.
+    Vec<Clause*> pos, neg;
+    Vec<char> pos_gate, neg_gate;
+    int pos_gates = 0, neg_gates = 0;
+    Vec<Lit> resolvent, resolvents; // resolvents: each followed by lit_Undef
+
+    void live(Lit l, Vec<Clause*>& out);
+    bool clean(const Clause* c) const;
+    void touch(const Clause* c);
+    void add(Vec<Lit>& lits);
+    void drop(Clause* c);
+
+    bool resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out);
+    bool tryEliminate(Var x, int bound);
+
+    bool findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins, Vec<char>& bin_gate,
+                 Lit p);
+    bool findXor();
+    bool findIte(Lit p);
+    int findTernary(Vec<Clause*>& list, Lit a, Lit b, Lit c);
+    void findGate(Var x);
+    int partition(Vec<Clause*>& list, Vec<char>& gate);
+
+    void subsumeWith(Clause* c);
+    void emptyQueue();
+};
+
+void Elimination::live(Lit l, Vec<Clause*>& out) {
+    Vec<Clause*>& list = occs[index(l)];
+    int j = 0;
     for (int i = 0; i < list.size(); i++)
-        if (!list[i]->garbage) out.push(list[i]);
+        if (!list[i]->garbage) list[j++] = list[i];
+    list.shrink(list.size() - j);
+    out.clear();
+    for (int i = 0; i < list.size(); i++) out.push(list[i]);
+}
+
+// No literal assigned: gates are sought among such clauses only.
+bool Elimination::clean(const Clause* c) const {
+    for (int k = 0; k < c->size(); k++)
+        if (S.value(c->data[k]) != l_Undef) return false;
+    return true;
+}
+
+void Elimination::touch(const Clause* c) {
+    for (int k = 0; k < c->size(); k++) touched[var(c->data[k])] = 1;
+}
+
+// A clause of at least two literals, implied by the present ones, joins the problem.
+void Elimination::add(Vec<Lit>& lits) {
+    S.proofAdd(lits);
+    Clause* c = nullptr;
+    mustHold(Clause::buildClause(S, lits, false, &c));
+    S.constraints.push(c);
+    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
+    touch(c);
+    queue.push(c);
+}
+
+void Elimination::drop(Clause* c) {
+    c->garbage = true;
+    touch(c);
 }
 
 // The resolvent of a (with pivot) and b (with ~pivot) without level-0 false literals; false
 // when it is a tautology or satisfied at level 0.
-bool ModernSearch::resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out) {
+bool Elimination::resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out) {
     out.clear();
     stamp++;
+    elimination_effort += a->size() + b->size();
     for (int k = 0; k < a->size(); k++) {
         Lit l = a->data[k];
         if (l == pivot || S.value(l) == l_False) continue;
         if (S.value(l) == l_True) return false;
-        lit_stamp[index(l)] = stamp;
+        mark[index(l)] = stamp;
         out.push(l);
     }
     for (int k = 0; k < b->size(); k++) {
         Lit l = b->data[k];
-        if (l == ~pivot || S.value(l) == l_False || lit_stamp[index(l)] == stamp) continue;
-        if (S.value(l) == l_True || lit_stamp[index(~l)] == stamp) return false;
+        if (l == ~pivot || S.value(l) == l_False || mark[index(l)] == stamp) continue;
+        if (S.value(l) == l_True || mark[index(~l)] == stamp) return false;
         out.push(l);
     }
     return true;
 }
 
-void ModernSearch::eliminateRound(Vec<Vec<Clause*>>& occs, int& count) {
+// p = AND(a1..ak), from the clause (p | ~a1 | .. | ~ak) of longs and the binary clauses
+// (~p | ai) of bins; k = 1 is an equivalence.
+bool Elimination::findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins,
+                          Vec<char>& bin_gate, Lit p) {
+    stamp++;
+    for (int i = 0; i < bins.size(); i++) {
+        Clause* c = bins[i];
+        if (c->size() != 2 || !clean(c)) continue;
+        mark[index(c->data[0] == ~p ? c->data[1] : c->data[0])] = stamp;
+    }
+    for (int i = 0; i < longs.size(); i++) {
+        Clause* c = longs[i];
+        elimination_effort += c->size();
+        bool gate = clean(c);
+        for (int k = 0; k < c->size() && gate; k++)
+            gate = c->data[k] == p || mark[index(~c->data[k])] == stamp;
+        if (!gate) continue;
+        long_gate[i] = 1;
+        stamp++;
+        for (int k = 0; k < c->size(); k++) mark[index(~c->data[k])] = stamp;
+        for (int j = 0; j < bins.size(); j++) {
+            Clause* b = bins[j];
+            if (b->size() != 2 || !clean(b)) continue;
+            Lit other = b->data[0] == ~p ? b->data[1] : b->data[0];
+            if (mark[index(other)] == stamp) bin_gate[j] = 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The pivot as the parity of up to max_xor_size - 1 other variables: every one of the
+// 2^(size-1) clauses over those variables with the same parity of negations.
+bool Elimination::findXor() {
+    for (int i = 0; i < pos.size(); i++) {
+        Clause* c = pos[i];
+        int n = c->size();
+        if (n < 3 || n > max_xor_size || !clean(c)) continue;
+        int parity = 0;
+        for (int k = 0; k < n; k++) parity ^= sign(c->data[k]) ? 1 : 0;
+        stamp++;
+        for (int k = 0; k < n; k++) mark[index(c->data[k])] = mark[index(~c->data[k])] = stamp;
+        uint32_t found = 0;
+        for (int side = 0; side < 2; side++) {
+            Vec<Clause*>& list = side == 0 ? pos : neg;
+            Vec<char>& gate = side == 0 ? pos_gate : neg_gate;
+            for (int j = 0; j < list.size(); j++) {
+                Clause* d = list[j];
+                elimination_effort += d->size();
+                if (d->size() != n || !clean(d)) continue;
+                uint32_t pattern = 0;
+                int negations = 0;
+                bool fits = true;
+                for (int q = 0; q < n && fits; q++) {
+                    Lit l = d->data[q];
+                    fits = mark[index(l)] == stamp;
+                    int column = 0;
+                    while (column < n && var(c->data[column]) != var(l)) column++;
+                    if (sign(l)) {
+                        pattern |= 1u << column;
+                        negations++;
+                    }
+                }
+                if (!fits || (negations & 1) != parity || (found >> pattern & 1)) continue;
+                found |= 1u << pattern;
+                gate[j] = 1;
+            }
+        }
+        if (std::popcount(found) == 1 << (n - 1)) return true;
+        for (int j = 0; j < pos_gate.size(); j++) pos_gate[j] = 0;
+        for (int j = 0; j < neg_gate.size(); j++) neg_gate[j] = 0;
+    }
+    return false;
+}
+
+// The index of the clause (a | b | c) in list, or -1.
+int Elimination::findTernary(Vec<Clause*>& list, Lit a, Lit b, Lit c) {
+    for (int i = 0; i < list.size(); i++) {
+        Clause* d = list[i];
+        elimination_effort++;
+        if (d->size() != 3 || !clean(d)) continue;
+        int hits = 0;
+        for (int k = 0; k < 3; k++) hits += d->data[k] == a || d->data[k] == b || d->data[k] == c;
+        if (hits == 3) return i;
+    }
+    return -1;
+}
+
+// p = ITE(c, t, e): (~p | ~c | t), (~p | c | e) among neg, (p | ~c | ~t), (p | c | ~e) among
+// pos.
+bool Elimination::findIte(Lit p) {
+    for (int i = 0; i < neg.size(); i++) {
+        Clause* a = neg[i];
+        if (a->size() != 3 || !clean(a)) continue;
+        for (int j = i + 1; j < neg.size(); j++) {
+            Clause* b = neg[j];
+            elimination_effort += 3;
+            if (b->size() != 3 || !clean(b)) continue;
+            for (int u = 0; u < 3; u++)
+                for (int v = 0; v < 3; v++) {
+                    Lit not_c = a->data[u], c = b->data[v];
+                    if (not_c == ~p || c == ~p || not_c != ~c) continue;
+                    Lit t = lit_Undef, e = lit_Undef;
+                    for (int k = 0; k < 3; k++) {
+                        if (a->data[k] != ~p && a->data[k] != not_c) t = a->data[k];
+                        if (b->data[k] != ~p && b->data[k] != c) e = b->data[k];
+                    }
+                    int then_clause = findTernary(pos, p, not_c, ~t);
+                    if (then_clause < 0) continue;
+                    int else_clause = findTernary(pos, p, c, ~e);
+                    if (else_clause < 0) continue;
+                    neg_gate[i] = neg_gate[j] = 1;
+                    pos_gate[then_clause] = pos_gate[else_clause] = 1;
+                    return true;
+                }
+        }
+    }
+    return false;
+}
+
+// Moves the gate clauses of list to its front; gives their number.
+int Elimination::partition(Vec<Clause*>& list, Vec<char>& gate) {
+    int front = 0;
+    for (int i = 0; i < list.size(); i++)
+        if (gate[i]) {
+            Clause* c = list[i];
+            list[i] = list[front];
+            list[front++] = c;
+        }
+    return front;
+}
+
+void Elimination::findGate(Var x) {
+    Lit p(x, false);
+    pos_gate.clear();
+    neg_gate.clear();
+    pos_gate.growTo(pos.size(), 0);
+    neg_gate.growTo(neg.size(), 0);
+    if (findAnd(pos, pos_gate, neg, neg_gate, p) || findAnd(neg, neg_gate, pos, pos_gate, ~p) ||
+        findXor() || findIte(p)) {
+        pos_gates = partition(pos, pos_gate);
+        neg_gates = partition(neg, neg_gate);
+    } else {
+        pos_gates = neg_gates = 0;
+    }
+}
+
+bool Elimination::tryEliminate(Var x, int bound) {
+    Lit p(x, false);
+    // A variable of no clause is left to the search; one whose clauses all went, goes.
+    if (occs[index(p)].size() + occs[index(~p)].size() == 0) return false;
+    live(p, pos);
+    live(~p, neg);
+    if (pos.size() > occurrence_limit || neg.size() > occurrence_limit) return false;
+    for (int side = 0; side < 2; side++) {
+        Vec<Clause*>& list = side == 0 ? pos : neg;
+        for (int i = 0; i < list.size(); i++)
+            if (list[i]->size() > clause_size_limit) return false;
+    }
+    findGate(x);
+    bool gated = pos_gates > 0;
+    int count = 0;
+    resolvents.clear();
+    for (int a = 0; a < pos.size(); a++)
+        for (int b = 0; b < neg.size(); b++) {
+            if (gated && (a < pos_gates) == (b < neg_gates)) continue;
+            if (!resolve(pos[a], neg[b], p, resolvent)) continue;
+            // Units and empty resolvents are left to the search.
+            if (resolvent.size() < 2 || resolvent.size() > clause_size_limit ||
+                ++count > pos.size() + neg.size() + bound || elimination_effort > budget)
+                return false;
+            for (int k = 0; k < resolvent.size(); k++) resolvents.push(resolvent[k]);
+            resolvents.push(lit_Undef);
+        }
+    for (int start = 0; start < resolvents.size();) {
+        resolvent.clear();
+        while (resolvents[start] != lit_Undef) resolvent.push(resolvents[start++]);
+        start++;
+        add(resolvent);
+    }
+    for (int side = 0; side < 2; side++) {
+        Vec<Clause*>& list = side == 0 ? pos : neg;
+        Lit pivot = side == 0 ? p : ~p;
+        for (int a = 0; a < list.size(); a++) {
+            extension.push(pivot);
+            for (int k = 0; k < list[a]->size(); k++)
+                if (list[a]->data[k] != pivot) extension.push(list[a]->data[k]);
+            extension.push(lit_Undef);
+            drop(list[a]);
+        }
+    }
+    eliminated[x] = 1;
+    return true;
+}
+
+// c subsumes the clauses that hold all its literals, and strengthens those that hold all
+// but one, negated: that one goes. Only clauses with c's least filed variable can be either.
+void Elimination::subsumeWith(Clause* c) {
+    if (c->garbage) return;
+    stamp++;
+    Lit least = lit_Undef;
+    int fewest = 0;
+    for (int k = 0; k < c->size(); k++) {
+        Lit l = c->data[k];
+        mark[index(l)] = stamp;
+        int n = occs[index(l)].size() + occs[index(~l)].size();
+        if (least == lit_Undef || n < fewest) {
+            least = l;
+            fewest = n;
+        }
+    }
+    for (int side = 0; side < 2; side++) {
+        int list = index(side == 0 ? least : ~least);
+        // By index: a strengthened clause may join this very list.
+        for (int i = 0; i < occs[list].size(); i++) {
+            Clause* d = occs[list][i];
+            if (d == c || d->garbage || d->size() < c->size()) continue;
+            subsumption_effort += d->size();
+            int hits = 0;
+            Lit flipped = lit_Undef;
+            for (int k = 0; k < d->size(); k++) {
+                Lit l = d->data[k];
+                if (mark[index(l)] == stamp)
+                    hits++;
+                else if (mark[index(~l)] == stamp && flipped == lit_Undef)
+                    flipped = l;
+            }
+            if (hits == c->size()) {
+                drop(d);
+            } else if (flipped != lit_Undef && hits == c->size() - 1) {
+                // Without the literals false at level 0, which a watch must not hold.
+                resolvent.clear();
+                for (int k = 0; k < d->size(); k++)
+                    if (d->data[k] != flipped && S.value(d->data[k]) != l_False)
+                        resolvent.push(d->data[k]);
+                if (resolvent.size() < 2) continue; // a unit is left to the search
+                drop(d);
+                add(resolvent);
+            }
+        }
+    }
+}
+
+void Elimination::emptyQueue() {
+    while (queue.size() > 0 && subsumption_effort <= budget) {
+        Clause* c = queue.last();
+        queue.pop();
+        subsumeWith(c);
+    }
+    queue.clear();
+}
+
+int Elimination::run() {
     int n = S.varCount();
+    eliminated.growTo(n, 0);
+    mark.growTo(2 * n, 0);
+    occs.growTo(2 * n);
+    touched.growTo(n, 1);
+    int64_t literals = 0;
+    for (int i = 0; i < S.constraints.size(); i++) {
+        Clause* c = static_cast<Clause*>(S.constraints[i]);
+        literals += c->size();
+        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
+        queue.push(c);
+    }
+    budget = std::max(min_effort, effort_per_literal * literals);
+    // The queue is taken from its end: the largest first in, the smallest first out.
+    sort(queue, [](Clause* x, Clause* y) { return x->size() > y->size(); });
+    emptyQueue();
+
+    int count = 0, bound = 0;
     Vec<Var> candidates;
     Vec<int> size;
     size.growTo(n, 0);
-    Vec<Clause*> pos, neg;
-    for (Var x = 0; x < n; x++) {
-        if (S.value(x) != l_Undef || eliminated[x] || inRecoveredXor(x)) continue;
-        live(occs[2 * x], pos);
-        live(occs[2 * x + 1], neg);
-        size[x] = pos.size() + neg.size();
-        if (size[x] > 0 && pos.size() <= max_occurrences && neg.size() <= max_occurrences)
+    for (int round = 0; round < max_rounds && elimination_effort <= budget; round++) {
+        candidates.clear();
+        for (Var x = 0; x < n; x++) {
+            if (!touched[x] || kept(x) || S.value(x) != l_Undef || eliminated[x]) continue;
+            touched[x] = 0;
+            size[x] = occs[2 * x].size() + occs[2 * x + 1].size();
             candidates.push(x);
-    }
-    sort(candidates,
-         [&](Var x, Var y) { return size[x] < size[y] || (size[x] == size[y] && x < y); });
-
-    Vec<Lit> resolvent;
-    for (int i = 0; i < candidates.size(); i++) {
-        Var x = candidates[i];
-        Lit p(x, false);
-        live(occs[index(p)], pos);
-        live(occs[index(~p)], neg);
-        if (pos.size() > max_occurrences || neg.size() > max_occurrences) continue;
-        int resolvents = 0;
-        bool fine = true;
-        for (int a = 0; a < pos.size() && fine; a++)
-            for (int b = 0; b < neg.size() && fine; b++) {
-                if (!resolve(pos[a], neg[b], p, resolvent)) continue;
-                // Units and empty resolvents are left to the search.
-                fine = resolvent.size() >= 2 && resolvent.size() <= max_resolvent_size &&
-                       ++resolvents <= pos.size() + neg.size();
-            }
-        if (!fine) continue;
-        for (int a = 0; a < pos.size(); a++)
-            for (int b = 0; b < neg.size(); b++) {
-                if (!resolve(pos[a], neg[b], p, resolvent)) continue;
-                S.proofAdd(resolvent);
-                Clause* c = nullptr;
-                mustHold(Clause::buildClause(S, resolvent, false, &c));
-                S.constraints.push(c);
-                for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
-            }
-        for (int side = 0; side < 2; side++) {
-            Vec<Clause*>& list = side == 0 ? pos : neg;
-            Lit pivot = side == 0 ? p : ~p;
-            for (int a = 0; a < list.size(); a++) {
-                extension.push(pivot);
-                for (int k = 0; k < list[a]->size(); k++)
-                    if (list[a]->data[k] != pivot) extension.push(list[a]->data[k]);
-                extension.push(lit_Undef);
-                list[a]->garbage = true;
-            }
         }
-        eliminated[x] = 1;
-        count++;
+        if (candidates.size() == 0) {
+            if (bound == max_bound) break;
+            bound = bound == 0 ? 1 : 2 * bound;
+            for (Var x = 0; x < n; x++) touched[x] = 1;
+            continue;
+        }
+        sort(candidates,
+             [&](Var x, Var y) { return size[x] < size[y] || (size[x] == size[y] && x < y); });
+        for (int i = 0; i < candidates.size() && elimination_effort <= budget; i++)
+            if (!eliminated[candidates[i]] && tryEliminate(candidates[i], bound)) {
+                count++;
+                emptyQueue();
+            }
     }
+    return count;
 }
+
+} // namespace
 
 void ModernSearch::eliminate() {
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
-    int n = S.varCount();
-    eliminated.growTo(n, 0);
-    lit_stamp.growTo(2 * n, 0);
-    Vec<Vec<Clause*>> occs;
-    occs.growTo(2 * n);
-    for (int i = 0; i < S.constraints.size(); i++) {
-        Clause* c = static_cast<Clause*>(S.constraints[i]);
-        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
-    }
-    // Rounds: a variable's clauses shrink and change as its neighbours go.
-    int count = 0;
-    for (int round = 0; round < max_rounds; round++) {
-        int before = count;
-        eliminateRound(occs, count);
-        if (count == before) break;
-    }
-    if (count == 0) return;
-
+    int count = Elimination(S, eliminated, extension, in_recovered_xor).run();
+    // Subsumption alone may have dropped clauses; sweep whenever anything is garbage.
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
         int j = 0;

@@ -78,8 +78,6 @@ class ModernSearch {
 
     // modern_eliminate.cpp
     void eliminate();
-    void eliminateRound(Vec<Vec<Clause*>>& occs, int& count);
-    bool resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out);
     void extendModel();
 
     // modern_subsume.cpp

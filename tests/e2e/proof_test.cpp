@@ -91,6 +91,9 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
     const std::string cases[] = {
         pigeonsText(4, 3),
         pigeonsText(7, 6), // long enough for reductions: deletion lines
+        // Gates of every shape for the modern search's elimination.
+        problemText(clauseProblem(circuitMiter(3, 6, 40))),
+        problemText(clauseProblem(circuitMiter(8, 8, 120))),
         // Folded at creation: a pair in an xor or atmost, columns that every row fixes.
         "xxor 1 2 -2 0\n-1 0\n",
         "xatmost 2 1 -1 2 -2 3 0\n3 0\n",

@@ -1,5 +1,6 @@
 #include "support/cnf.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace kindsat::test {
@@ -62,6 +63,64 @@ Clauses random3Cnf(uint32_t seed, int vars, int clauses) {
             if (fresh) clause.push_back(random() % 2 ? x : -x);
         }
     return result;
+}
+
+Clauses randomCircuit(uint32_t seed, int inputs, int gates, int first_gate) {
+    std::mt19937 random(seed);
+    Clauses clauses;
+    auto earlier = [&](int gate) {
+        int pick = int(random() % unsigned(inputs + gate));
+        int x = pick < inputs ? pick + 1 : first_gate + pick - inputs;
+        return random() % 2 ? x : -x;
+    };
+    for (int g = 0; g < gates; g++) {
+        int y = first_gate + g, a = earlier(g), b = earlier(g), c = earlier(g);
+        if (std::abs(a) == std::abs(b)) b = std::abs(b) == 1 ? 2 : 1; // two inputs at least
+        if (std::abs(c) == std::abs(a) || std::abs(c) == std::abs(b)) c = 0;
+        switch (random() % 5) {
+        case 0: // y = a
+            clauses.insert(clauses.end(), {{-y, a}, {y, -a}});
+            break;
+        case 1: { // y = a & b (& c)
+            std::vector<int> all = {y, -a, -b};
+            clauses.insert(clauses.end(), {{-y, a}, {-y, b}});
+            if (c != 0) {
+                all.push_back(-c);
+                clauses.push_back({-y, c});
+            }
+            clauses.push_back(all);
+            break;
+        }
+        case 2: // y = a | b
+            clauses.insert(clauses.end(), {{-y, a, b}, {y, -a}, {y, -b}});
+            break;
+        case 3: // y = a ^ b (^ c)
+            for (int signs = 0; signs < (c != 0 ? 16 : 8); signs++) {
+                std::vector<int> clause = {signs & 1 ? -y : y, signs & 2 ? -a : a,
+                                           signs & 4 ? -b : b};
+                if (c != 0) clause.push_back(signs & 8 ? -c : c);
+                int negations = 0;
+                for (int l : clause) negations += l < 0;
+                // y ^ a ^ b ^ c is false: every clause has an odd number of negations.
+                if (negations % 2 == 1) clauses.push_back(clause);
+            }
+            break;
+        default: // y = c ? a : b, c an input where no third literal was drawn
+            for (int x = 1; c == 0; x++)
+                if (x != std::abs(a) && x != std::abs(b)) c = x;
+            clauses.insert(clauses.end(), {{-y, -c, a}, {-y, c, b}, {y, -c, -a}, {y, c, -b}});
+        }
+    }
+    return clauses;
+}
+
+Clauses circuitMiter(uint32_t seed, int inputs, int gates) {
+    Clauses clauses = randomCircuit(seed, inputs, gates, inputs + 1);
+    Clauses copy = randomCircuit(seed, inputs, gates, inputs + gates + 1);
+    clauses.insert(clauses.end(), copy.begin(), copy.end());
+    int first = inputs + gates, second = inputs + 2 * gates;
+    clauses.insert(clauses.end(), {{first, second}, {-first, -second}});
+    return clauses;
 }
 
 } // namespace kindsat::test

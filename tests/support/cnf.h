@@ -35,4 +35,13 @@ Clauses pigeonHole(int pigeons, int holes);
 // Clauses of three distinct variables, each negated with probability one half.
 Clauses random3Cnf(uint32_t seed, int vars, int clauses);
 
+// A random circuit in its gate clauses: variables 1..inputs are free, and gates variables
+// from first_gate on are each an equivalence, AND, OR, XOR or if-then-else of earlier inputs
+// and gates, their literals negated at random (inputs at least 3). The seed alone decides the
+// gates' shape.
+Clauses randomCircuit(uint32_t seed, int inputs, int gates, int first_gate);
+
+// Two copies of one random circuit on the same inputs whose last gates differ: unsatisfiable.
+Clauses circuitMiter(uint32_t seed, int inputs, int gates);
+
 } // namespace kindsat::test

@@ -47,6 +47,30 @@ TEST(ModernSearch, AgreesWithTheClassicSearchAndEliminationKeepsModels) {
     EXPECT_GT(verdicts[1], 20);
 }
 
+// Circuits give elimination gates of every shape (equivalences, AND, OR, XOR, if-then-else);
+// random clauses over their variables make some unsatisfiable, and miters all. The models must
+// hold on the gates' variables too, which elimination removes and the extension sets.
+TEST(ModernSearch, EliminationOverGatesKeepsVerdictsAndModels) {
+    int verdicts[2] = {};
+    for (uint32_t seed = 1; seed <= 160; seed++) {
+        int inputs = 4 + int(seed % 5), gates = 10 + int(seed % 40);
+        Clauses clauses = seed % 8 == 0 ? circuitMiter(seed, inputs, gates)
+                                        : randomCircuit(seed, inputs, gates, inputs + 1);
+        Clauses extra = random3Cnf(seed, inputs + gates, 10 + int(seed % 30));
+        if (seed % 8 != 0) clauses.insert(clauses.end(), extra.begin(), extra.end());
+        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
+        Answer a = solve(clauses, SearchKind::Modern, true);
+        ASSERT_EQ(a.satisfiable, expected) << "seed " << seed;
+        if (a.satisfiable) {
+            EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
+                << "seed " << seed;
+        }
+        verdicts[expected]++;
+    }
+    EXPECT_GT(verdicts[0], 30);
+    EXPECT_GT(verdicts[1], 30);
+}
+
 TEST(ModernSearch, PigeonHolesAndRepeatability) {
     for (int holes = 3; holes <= 7; holes++) {
         EXPECT_FALSE(solve(pigeonHole(holes + 1, holes), SearchKind::Modern, true).satisfiable);
