@@ -52,7 +52,7 @@ bool unsatisfiableOrUnknown(const tools::Problem& problem) {
 Outcome solveWith(SearchKind search, std::string text, const tools::ReadResult& read) {
     Solver S;
     S.search_kind = search;
-    S.one_shot = true;
+    S.settings.eliminate = true;
     S.terminate = overBudget;
     S.terminate_state = &S;
     ProblemReader reader;

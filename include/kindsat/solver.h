@@ -133,10 +133,13 @@ class KINDSAT_API Engine {
     // "learnt-growth" (1.1, the growth of the learnt-clause limit) and "import-interval" (1000
     // conflicts). The modern search, read at its first solve: "mode-length" (10 or more; the
     // conflicts of its first mode, 1000, each later mode twice as long), "stable" (1: start in
-    // the stable mode; 0, the default, the focused one) and "xor-recovery" (1, the default:
-    // recover xors from the clauses that encode them). At every solve: "gauss" (1, the
-    // default: Gauss-Jordan elimination over the xor rows; 0: each xor line a row of its own).
-    // The defaults are the program's.
+    // the stable mode; 0, the default, the focused one), "xor-recovery" (1, the default:
+    // recover xors from the clauses that encode them) and "eliminate" (1: bounded variable
+    // elimination before the first solve, as the program does; a variable that a later clause,
+    // kind line or assumption names comes back first; imported clauses that name an eliminated
+    // variable are dropped, and setPhase does not steer its value; 0, the default, none). At
+    // every solve: "gauss" (1, the default: Gauss-Jordan elimination over the xor rows; 0: each
+    // xor line a row of its own). The other defaults are the program's.
     Error setOption(std::string_view name, double value);
 
     // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the

@@ -2,10 +2,12 @@
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <utility>
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
+#include "solver/modern_search.h"
 #include "solver/settings.h"
 #include "solver/solver.h"
 
@@ -17,6 +19,7 @@ struct Engine::State {
     std::unique_ptr<Constraint> prototypes[kind_count];
     Vec<int> line;        // the numbers handed to create
     Vec<Lit> assumptions; // for the next solve
+    Vec<Lit> restored;    // scratch of add: the eliminated variables a line may name
     bool assumption_refused = false;
     Verdict verdict = Verdict::Unknown;
     std::vector<int> failed; // sorted
@@ -52,6 +55,14 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     for (int d : numbers)
         if (Error e = checkNumber(d)) return e;
     solver.backtrackTo(0); // a kind creates at level 0 only
+    if (solver.modern != nullptr) {
+        // Numbers that name no literal (a bound, a matrix's table) may restore a variable for
+        // nothing, which costs only time.
+        restored.clear();
+        for (int d : numbers)
+            if (d != 0 && std::abs(d) <= solver.varCount()) restored.push(toLit(d));
+        solver.modern->restore(restored);
+    }
     line.clear();
     for (int d : numbers) line.push(d);
     Constraint* out = nullptr;
@@ -187,7 +198,13 @@ Statistics Engine::statistics() const {
 }
 
 void Engine::setSearch(Search search) {
-    state->solver.search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
+    Solver& S = state->solver;
+    S.search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
+    // The classic search knows nothing of eliminated variables.
+    if (S.search_kind == SearchKind::Classic && S.modern != nullptr) {
+        S.backtrackTo(0);
+        S.modern->restoreAll();
+    }
 }
 
 void Engine::setTerminate(std::function<bool()> stop) {

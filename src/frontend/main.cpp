@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // Cubes are solves under assumptions, one after the other; a single solve may eliminate.
-    S->one_shot = reader->cubes.size() == 0;
+    S->settings.eliminate = true;
+    // Cubes are solves under assumptions, one after the other.
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());
     int code = report.result(*S, answer);

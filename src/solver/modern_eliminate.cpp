@@ -42,7 +42,7 @@ class Elimination {
     Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
         : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
 
-    int run();
+    int run(const Vec<Lit>& frozen);
 
   private:
     Solver& S;
@@ -397,12 +397,16 @@ void Elimination::emptyQueue() {
     queue.clear();
 }
 
-int Elimination::run() {
+int Elimination::run(const Vec<Lit>& frozen) {
     int n = S.varCount();
     eliminated.growTo(n, 0);
     mark.growTo(2 * n, 0);
     occs.growTo(2 * n);
     touched.growTo(n, 1);
+    // A frozen variable is never a candidate: it stays untouched.
+    Vec<char> is_frozen;
+    is_frozen.growTo(n, 0);
+    for (int i = 0; i < frozen.size(); i++) is_frozen[var(frozen[i])] = 1;
     int64_t literals = 0;
     for (int i = 0; i < S.constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(S.constraints[i]);
@@ -422,7 +426,8 @@ int Elimination::run() {
     for (int round = 0; round < max_rounds && elimination_effort <= budget; round++) {
         candidates.clear();
         for (Var x = 0; x < n; x++) {
-            if (!touched[x] || kept(x) || S.value(x) != l_Undef || eliminated[x]) continue;
+            if (!touched[x] || kept(x) || is_frozen[x] || S.value(x) != l_Undef || eliminated[x])
+                continue;
             touched[x] = 0;
             size[x] = occs[2 * x].size() + occs[2 * x + 1].size();
             candidates.push(x);
@@ -446,10 +451,10 @@ int Elimination::run() {
 
 } // namespace
 
-void ModernSearch::eliminate() {
+void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
-    int count = Elimination(S, eliminated, extension, in_recovered_xor).run();
+    int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);
     // Subsumption alone may have dropped clauses; sweep whenever anything is garbage.
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
@@ -469,6 +474,58 @@ void ModernSearch::eliminate() {
     S.constraints.shrink(S.constraints.size() - j);
     if (S.verbosity >= 1)
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
+}
+
+// The removed clauses of a variable name only variables eliminated after it, whose clauses
+// stand later in the extension: one pass gives back the clauses of every variable that
+// restoring the first ones reaches.
+void ModernSearch::restore(const Vec<Lit>& lits) {
+    constexpr char restoring = 2;
+    bool any = false;
+    for (int i = 0; i < lits.size(); i++)
+        if (isEliminated(var(lits[i]))) {
+            eliminated[var(lits[i])] = restoring;
+            any = true;
+        }
+    if (!any) return;
+    Vec<Lit> clause;
+    int kept = 0;
+    for (int start = 0; start < extension.size();) {
+        int end = start;
+        while (extension[end] != lit_Undef) end++;
+        if (eliminated[var(extension[start])] == restoring) {
+            clause.clear();
+            bool satisfied = false;
+            for (int k = start; k < end; k++) {
+                Lit l = extension[k];
+                if (isEliminated(var(l))) eliminated[var(l)] = restoring;
+                satisfied = satisfied || S.value(l) == l_True;
+                if (S.value(l) == l_Undef) clause.push(l);
+            }
+            if (!satisfied) {
+                S.proofAdd(clause);
+                Clause* c = nullptr;
+                if (!Clause::buildClause(S, clause, false, &c)) S.ok = false;
+                if (c != nullptr) S.constraints.push(c);
+            }
+        } else {
+            for (int k = start; k <= end; k++) extension[kept++] = extension[k];
+        }
+        start = end + 1;
+    }
+    extension.shrink(extension.size() - kept);
+    for (Var x = 0; x < eliminated.size(); x++)
+        if (eliminated[x] == restoring) {
+            eliminated[x] = 0;
+            order.insert(x);
+        }
+}
+
+void ModernSearch::restoreAll() {
+    Vec<Lit> all;
+    for (Var x = 0; x < eliminated.size(); x++)
+        if (eliminated[x]) all.push(Lit(x, false));
+    restore(all);
 }
 
 void ModernSearch::extendModel() {

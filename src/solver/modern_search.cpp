@@ -126,6 +126,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     // Learnt clauses of a classic solve lack the modern bookkeeping; they are redundant.
     for (int i = 0; i < S.learnts.size(); i++) S.learnts[i]->remove(S, false);
     S.learnts.clear();
+    if (elimination_done) restore(assumptions);
     S.simplifyAtRoot();
     if (!S.ok) {
         S.proofEmpty(nullptr);
@@ -138,10 +139,8 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
         if (S.phase[x] != 0) saved_phase[x] = S.phase[x];
     recoverXorsOnce();
-    if (S.one_shot && !elimination_done) {
-        elimination_done = true;
-        eliminate();
-    }
+    if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
+    elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();
     return result;

@@ -77,7 +77,13 @@ class ModernSearch {
     bool importClauses();
 
     // modern_eliminate.cpp
-    void eliminate();
+    // Before the first solve, at level 0: eliminates variables, none of those in frozen.
+    void eliminate(const Vec<Lit>& frozen);
+    // At level 0 between solves: gives the eliminated variables of lits back to the problem
+    // (all of them, for restoreAll), before a clause, a kind line, an assumption or the
+    // classic search names them.
+    void restore(const Vec<Lit>& lits);
+    void restoreAll();
     void extendModel();
 
     // modern_subsume.cpp

@@ -27,6 +27,7 @@ static const Setting settings_table[] = {
     {"mode-length", 10, 1e9, true, KS_FIELD(settings.mode_length)},
     {"stable", 0, 1, true, KS_FIELD(settings.start_stable)},
     {"xor-recovery", 0, 1, true, KS_FIELD(xor_recovery)},
+    {"eliminate", 0, 1, true, KS_FIELD(settings.eliminate)},
     // the modern search, read at every solve
     {"gauss", 0, 1, true, KS_FIELD(gauss_elimination)},
 };

@@ -46,6 +46,10 @@ struct SearchSettings {
     int import_interval = 1000; // conflicts between two polls for shared clauses
     int mode_length = 1000;     // conflicts of the modern search's first mode; each next is twice
     bool start_stable = false;  // whether the modern search starts in its stable mode
+    // Whether the modern search eliminates variables before its first solve (the program's
+    // default; the library's is off, since elimination drops shared clauses and phases of the
+    // variables it removes).
+    bool eliminate = false;
 
     double randomRate(SearchKind kind) const {
         if (random_choice_rate >= 0) return random_choice_rate;
@@ -177,9 +181,6 @@ class Solver {
     bool defer_watches = false;
     // Chosen before a solve; the modern search keeps its state from one solve to the next.
     SearchKind search_kind = SearchKind::Classic;
-    // Set by the program, which solves once: no constraint or assumption comes after the
-    // solve, so the modern search may eliminate variables.
-    bool one_shot = false;
     ModernSearch* modern = nullptr;
     // Where the DRAT proof goes; null: no proof (proof_log.cpp).
     ProofWriter* proof = nullptr;

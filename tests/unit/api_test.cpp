@@ -83,6 +83,50 @@ TEST_P(Api, IncrementalSolvesMatchFreshSolves) {
     EXPECT_GT(verdicts[int(Verdict::Unsatisfiable)], 20);
 }
 
+// Circuits give the modern search's elimination gates to remove; the clauses and assumptions
+// that come later name removed variables, which must come back first.
+TEST_P(Api, LaterClausesAndAssumptionsNameEliminatedVariables) {
+    int verdicts[3] = {0, 0, 0};
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+        const int inputs = 5, gates = 30 + int(seed % 20), vars = inputs + gates;
+        Clauses clauses = randomCircuit(seed, inputs, gates, inputs + 1);
+        Clauses later = random3Cnf(seed, vars, 36);
+        std::mt19937 random(seed);
+        Engine incremental = engine();
+        ASSERT_FALSE(incremental.setOption("eliminate", 1));
+        for (const std::vector<int>& c : clauses) ASSERT_FALSE(incremental.addClause(c));
+        for (size_t next = 0; next <= later.size(); next += 6) {
+            std::vector<int> assumptions;
+            for (int k = 0; k < 2; k++) {
+                int x = int(1 + random() % vars);
+                assumptions.push_back(random() % 2 ? x : -x);
+            }
+            Verdict verdict = solveUnder(incremental, assumptions);
+            Engine fresh = engine();
+            for (const std::vector<int>& c : clauses) ASSERT_FALSE(fresh.addClause(c));
+            ASSERT_EQ(verdict, solveUnder(fresh, assumptions)) << "seed " << seed;
+            if (verdict == Verdict::Satisfiable) {
+                for (int a : assumptions) ASSERT_EQ(incremental.value(a), Value::True);
+                for (const std::vector<int>& c : clauses)
+                    ASSERT_TRUE(
+                        std::any_of(c.begin(), c.end(),
+                                    [&](int lit) { return incremental.value(lit) == Value::True; }))
+                        << "seed " << seed;
+            }
+            verdicts[int(verdict)]++;
+            // The classic search knows no eliminated variable: all come back.
+            if (seed % 3 == 0 && next == 18) incremental.setSearch(Search::Classic);
+            for (size_t i = next; i < next + 6 && i < later.size(); i++) {
+                ASSERT_FALSE(incremental.addClause(later[i]));
+                clauses.push_back(later[i]);
+            }
+        }
+    }
+    EXPECT_EQ(verdicts[int(Verdict::Unknown)], 0);
+    EXPECT_GT(verdicts[int(Verdict::Satisfiable)], 40);
+    EXPECT_GT(verdicts[int(Verdict::Unsatisfiable)], 40);
+}
+
 TEST_P(Api, FailedAssumptionsAloneHaveNoModel) {
     const int vars = 40;
     int unsatisfiable = 0, smaller = 0;

@@ -1,5 +1,5 @@
-// The modern search on plain clause problems, with and without the variable elimination of
-// one-shot runs: the verdicts of the classic search, models that satisfy every clause (also
+// The modern search on plain clause problems, with and without its variable elimination: the
+// verdicts of the classic search, models that satisfy every clause (also
 // on the eliminated variables), and the same run twice.
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ struct Answer {
     SearchStats stats;
 };
 
-Answer solve(const Clauses& clauses, SearchKind search, bool one_shot) {
+Answer solve(const Clauses& clauses, SearchKind search, bool eliminate) {
     Solver S;
     S.search_kind = search;
-    S.one_shot = one_shot;
+    S.settings.eliminate = eliminate;
     bool sat = addProblem(S, clauses) && S.solve();
     return {sat, sat ? modelOf(S) : std::vector<int>{}, S.stats};
 }
@@ -33,12 +33,12 @@ TEST(ModernSearch, AgreesWithTheClassicSearchAndEliminationKeepsModels) {
         // A chain of binary clauses gives elimination easy prey.
         for (int x = 1; x < 10; x++) clauses.push_back({-x, x + 1});
         bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
-        for (bool one_shot : {false, true}) {
-            Answer a = solve(clauses, SearchKind::Modern, one_shot);
-            ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", one shot " << one_shot;
+        for (bool eliminate : {false, true}) {
+            Answer a = solve(clauses, SearchKind::Modern, eliminate);
+            ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", eliminate " << eliminate;
             if (a.satisfiable) {
                 EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
-                    << "seed " << seed << ", one shot " << one_shot;
+                    << "seed " << seed << ", eliminate " << eliminate;
             }
         }
         verdicts[expected]++;
