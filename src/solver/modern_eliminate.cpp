@@ -1,19 +1,21 @@
-// Bounded variable elimination, once before the modern search's first solve, for one-shot
-// runs (the program) on problems of clauses only; the variables of xors recovered from clauses
-// stay, since the rows need those clauses. A variable goes when the resolvents of its
-// positive and its negative clauses, tautologies left out, are at most a bound more than those
-// clauses; the bound starts at 0 and is raised in rounds once no candidate is left. Where some
-// of the variable's clauses define it as a gate of other variables (an equivalence, AND/OR,
-// XOR or if-then-else), only the gate clauses are resolved against the rest: the resolvents
-// of two other clauses are implied by those (Een and Biere 2005). Each new clause subsumes and
-// strengthens the clauses that share its least filed variable; the problem's clauses do so
-// first, smallest first. All work is bounded by counts of literals visited, so runs stay
-// deterministic.
+// Bounded variable elimination, once before the modern search's first solve where the setting
+// eliminate is on (the program's default), on problems of clauses only; the variables that
+// solve assumes stay, and so do those of xors recovered from clauses, since the rows need
+// those clauses. A variable goes when the resolvents of its positive and its negative clauses,
+// tautologies left out, are at most a bound more than those clauses; the bound starts at 0 and
+// is raised in rounds once no candidate is left. Where some of the variable's clauses define it
+// as a gate of other variables (an equivalence, AND/OR, XOR or if-then-else), only the gate
+// clauses are resolved against the rest: the resolvents of two other clauses are implied by
+// those (Een and Biere 2005). Each new clause subsumes and strengthens the clauses that share
+// its least filed variable; the problem's clauses do so first, smallest first. All work is
+// bounded by counts of literals visited, so runs stay deterministic.
 //
 // The removed clauses are kept, pivot first, so that a model can be extended to the
 // eliminated variables: walking them backwards, a clause that the model leaves false gets its
 // pivot made true. That holds with gates too: under a model of the remaining clauses, a
-// variable's clauses left false (without the pivot) are all on one side of it.
+// variable's clauses left false (without the pivot) are all on one side of it. Under
+// incremental use, a variable that a later clause, kind line or assumption names gets its
+// removed clauses back first (restore).
 #include <algorithm>
 #include <bit>
 #include <cstdio>
