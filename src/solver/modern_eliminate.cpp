@@ -478,6 +478,25 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
 }
 
+void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
+    if (!S.settings.eliminate || has_kinds || has_xors) return;
+    returnClauseWatches();
+    eliminate(frozen);
+    mustHold(takeClauseWatches());
+    Vec<Clause*> marked;
+    for (int i = 0; i < learnts.size(); i++) {
+        Clause* c = learnts[i];
+        for (int k = 0; k < c->size(); k++)
+            if (isEliminated(var(c->data[k]))) {
+                marked.push(c);
+                break;
+            }
+    }
+    for (int i = 0; i < marked.size(); i++) marked[i]->garbage = true;
+    collectGarbage(marked);
+    freeMarkedLearnts();
+}
+
 // The removed clauses of a variable name only variables eliminated after it, whose clauses
 // stand later in the extension: one pass gives back the clauses of every variable that
 // restoring the first ones reaches.

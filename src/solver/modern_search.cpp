@@ -183,6 +183,9 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             reduce();
             reduce_at = S.stats.conflicts + int64_t(1000 * std::sqrt(double(reduce_round)));
             vivify_due = true;
+            // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses
+            // since may let more variables go.
+            eliminate_due = reduce_round >= 4 && (reduce_round & (reduce_round - 1)) == 0;
         }
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
@@ -191,6 +194,12 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
                 has_xors = xor_lines.size() > 0;
                 progressLine("xor elimination off");
+                continue;
+            }
+            if (eliminate_due) {
+                eliminate_due = false;
+                eliminateAgain(assumptions);
+                if (!S.ok) return false;
                 continue;
             }
             if (vivify_due) {

@@ -84,6 +84,9 @@ class ModernSearch {
     // classic search names them.
     void restore(const Vec<Lit>& lits);
     void restoreAll();
+    // During the search at level 0: eliminate once more on the problem's clauses; the learnt
+    // clauses that name an eliminated variable go.
+    void eliminateAgain(const Vec<Lit>& frozen);
     void extendModel();
 
     // modern_subsume.cpp
@@ -129,6 +132,7 @@ class ModernSearch {
     int fixed_at_simplify = -1;
     int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
     bool vivify_due = false;
+    bool eliminate_due = false;
 
     bool elimination_done = false;
     Vec<char> eliminated;

@@ -71,6 +71,24 @@ TEST(ModernSearch, EliminationOverGatesKeepsVerdictsAndModels) {
     EXPECT_GT(verdicts[1], 30);
 }
 
+// Random 3-SAT near the threshold runs long enough for elimination rounds during the search
+// (after reductions 4, 8, ...; on a few of these seeds they remove variables, and with them
+// the learnt clauses that name them): the verdicts of the search without elimination, and
+// models that hold.
+TEST(ModernSearch, EliminationDuringTheSearchKeepsVerdictsAndModels) {
+    for (uint32_t seed = 1; seed <= 16; seed++) {
+        Clauses clauses = random3Cnf(seed, 300, 1200 + 6 * int(seed % 12));
+        for (int x = 1; x < 20; x++) clauses.push_back({-x, x + 1});
+        Answer plain = solve(clauses, SearchKind::Modern, false);
+        Answer a = solve(clauses, SearchKind::Modern, true);
+        ASSERT_EQ(a.satisfiable, plain.satisfiable) << "seed " << seed;
+        if (a.satisfiable) {
+            EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
+                << "seed " << seed;
+        }
+    }
+}
+
 TEST(ModernSearch, PigeonHolesAndRepeatability) {
     for (int holes = 3; holes <= 7; holes++) {
         EXPECT_FALSE(solve(pigeonHole(holes + 1, holes), SearchKind::Modern, true).satisfiable);
