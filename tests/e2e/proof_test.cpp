@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kindsat/solver.h"
@@ -91,9 +92,6 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
     const std::string cases[] = {
         pigeonsText(4, 3),
         pigeonsText(7, 6), // long enough for reductions: deletion lines
-        // Gates of every shape for the modern search's elimination.
-        problemText(clauseProblem(circuitMiter(3, 6, 40))),
-        problemText(clauseProblem(circuitMiter(8, 8, 120))),
         // Folded at creation: a pair in an xor or atmost, columns that every row fixes.
         "xxor 1 2 -2 0\n-1 0\n",
         "xatmost 2 1 -1 2 -2 3 0\n3 0\n",
@@ -114,6 +112,19 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
             EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
             EXPECT_EQ(checkedProof(text, search, "text"), "s VERIFIED");
         }
+}
+
+// Miters of circuits give the modern search's elimination gates of every shape. Under a proof
+// it recovers no xors from their clauses, so its counts may differ from a run without one.
+TEST(Proof, EliminationOverGatesIsVerified) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    for (auto [seed, inputs, gates] : {std::tuple{3u, 6, 40}, {8u, 8, 120}}) {
+        TempFile problem(problemText(clauseProblem(circuitMiter(seed, inputs, gates)))),
+            proof("", ".drat");
+        RunResult r = runKindsat({problem.path(), "--search=modern", "--proof=" + proof.path()});
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+        EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+    }
 }
 
 TEST(Proof, CorpusProblemsAreVerified) {
