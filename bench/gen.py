@@ -192,6 +192,32 @@ def parity_families():
     return fams
 
 
+def cardinality_families():
+    """The cardinality families as kind lines: pigeon holes, queens, set cover under a budget
+    and scheduling with per-slot capacities (unsatisfiable with one job more than the slots
+    hold, satisfiable at full capacity), at sizes that take kissat and cadical 0.1 to 30 s on
+    the CNF translation."""
+    fams = {}
+
+    def add(family, name, made, expected=None):
+        p = Problem(family, name, made[1], expected)
+        p.nvars = made[0]
+        if len(made) > 2:
+            p.verdict = made[2]
+        fams.setdefault(family, []).append(p)
+
+    for n in (9, 10, 11, 12):
+        add("hole", "hole%d" % n, hole(n), "UNSAT")
+    for n in (100, 150, 200):
+        add("queens", "q%d" % n, queens(n), "SAT")
+    for n, m, slack in ((60, 300, 1), (60, 300, 2), (70, 350, 1), (70, 350, 2), (80, 400, 1), (80, 400, 2)):
+        add("cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
+    for jobs, slots, cap, d in ((13, 4, 3, 4), (16, 5, 3, 5), (17, 4, 4, 4), (21, 5, 4, 5), (1000, 200, 5, 3),
+                                (3000, 600, 5, 3), (4000, 800, 5, 3), (5000, 1000, 5, 3)):
+        add("schedule", "j%d-s%d-c%d-d%d" % (jobs, slots, cap, d), schedule(jobs, slots, cap, d))
+    return fams
+
+
 def queens(n):
     def q(r, c):
         return r * n + c + 1
@@ -242,6 +268,52 @@ def cover(n, m, d, slack):
         w.atmost(k, range(1, n + 1))
 
     return n, build
+
+
+def schedule(jobs, slots, cap, d):
+    # Jobs to slots: each job goes to exactly one of d random slots allowed to it, and each slot
+    # holds at most cap jobs. A variable per allowed (job, slot) pair; per job a clause and an
+    # at-most-one over its pairs, per slot an atmost cap over the jobs allowed in it. It is
+    # satisfiable exactly when the bipartite graph has a matching that places every job.
+    def allowed(rng):
+        return [sorted(rng.sample(range(slots), d)) for _ in range(jobs)]
+
+    def build(w, rng):
+        allow = allowed(rng)
+        w.comment("scheduling: %d jobs, %d slots of capacity %d, %d slots allowed per job" % (jobs, slots, cap, d))
+        number = {}
+        for j, ss in enumerate(allow):
+            for s in ss:
+                number[(j, s)] = len(number) + 1
+        for j, ss in enumerate(allow):
+            w.clause([number[(j, s)] for s in ss])
+            w.atmost(1, [number[(j, s)] for s in ss])
+        for s in range(slots):
+            held = [number[(j, s)] for j in range(jobs) if (j, s) in number]
+            w.atmost(cap, held)
+
+    def verdict(rng):
+        # Places the jobs one by one along augmenting paths (a b-matching by Kuhn's method).
+        allow = allowed(rng)
+        held = [[] for _ in range(slots)]
+
+        def place(j, visited):
+            for s in allow[j]:
+                if s in visited:
+                    continue
+                visited.add(s)
+                if len(held[s]) < cap:
+                    held[s].append(j)
+                    return True
+                for k, other in enumerate(held[s]):
+                    if place(other, visited):
+                        held[s][k] = j
+                        return True
+            return False
+
+        return "SAT" if all(place(j, set()) for j in range(jobs)) else "UNSAT"
+
+    return jobs * d, build, verdict
 
 
 def latin_square(n, rng):

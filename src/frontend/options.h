@@ -37,6 +37,8 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(seed, Seed, SeedValue(initial_seed),                                                         \
       "seed of the decision order's random choices, 1 to 2147483646")                              \
     X(search, Search, SearchKind::Classic, "the search: classic or modern")                        \
+    X(atmost_counters, Count, CountValue(default_counters_after),                                  \
+      "the modern search: conflicts before short atmost lines become counters")                    \
     X(proof, File, FileValue(), "write a DRAT proof of an unsatisfiable answer to FILE")           \
     X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")   \
     X(gauss, Switch, true, "modern search: Gauss-Jordan elimination over the xor constraints")     \

@@ -143,6 +143,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();
+    if (result && problem_vars >= 0) S.model.shrink(S.model.size() - problem_vars);
     return result;
 }
 
@@ -200,6 +201,12 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 eliminate_due = false;
                 eliminateAgain(assumptions);
                 if (!S.ok) return false;
+                continue;
+            }
+            if (!counters_done && S.proof == nullptr && !has_xors &&
+                S.stats.conflicts >= S.settings.counters_after) {
+                counters_done = true;
+                if (!switchToCounters()) return false;
                 continue;
             }
             if (vivify_due) {

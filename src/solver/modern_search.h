@@ -25,6 +25,7 @@ struct Watch {
     bool binary;
 };
 
+class AtMost;
 class Xor;
 
 class ModernSearch {
@@ -89,6 +90,17 @@ class ModernSearch {
     void eliminateAgain(const Vec<Lit>& frozen);
     void extendModel();
 
+    // modern_cardinality.cpp
+    // At level 0 during a solve of a problem without xor lines: replaces the atmost lines
+    // that pay as counters by their clauses, and eliminates variables when only clauses are
+    // left. False when the problem is then unsatisfiable (S.ok is false).
+    bool switchToCounters();
+    // The replacement, with every watch in the Solver's lists.
+    bool encodeAtMosts();
+    bool encodeAtMost(const AtMost& a);
+    // Adds a counter clause at level 0; false when it is empty there.
+    bool addCounterClause(Vec<Lit>& ps);
+
     // modern_subsume.cpp
     void subsumeLearnts();
 
@@ -138,6 +150,13 @@ class ModernSearch {
     Vec<char> eliminated;
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
+
+    // Whether the atmost lines became counters (S.settings.counters_after): a rule on counts,
+    // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
+    // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
+    bool counters_done = false;
+    // The variables of the problem; the counters' come after them and stay out of the model.
+    int problem_vars = -1;
 
     bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
     bool inRecoveredXor(Var x) const { return x < in_recovered_xor.size() && in_recovered_xor[x]; }

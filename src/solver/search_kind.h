@@ -1,8 +1,14 @@
 // The two searches of the engine: the classic one and the modern one (solver/modern_search.h).
 #pragma once
 
+#include <cstdint>
+
 namespace kindsat {
 
 enum class SearchKind { Classic, Modern };
+
+// The conflicts after which the modern search turns its short atmost lines into counters
+// (modern_cardinality.cpp), unless set otherwise.
+constexpr int64_t default_counters_after = 20000;
 
 } // namespace kindsat

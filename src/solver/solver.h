@@ -50,6 +50,10 @@ struct SearchSettings {
     // default; the library's is off, since elimination drops shared clauses and phases of the
     // variables it removes).
     bool eliminate = false;
+    // Conflicts of a modern solve after which its short atmost lines become counters; never in
+    // the library (the counters' variables take numbers that later clauses may name), the
+    // program's default is default_counters_after.
+    int64_t counters_after = INT64_MAX;
 
     double randomRate(SearchKind kind) const {
         if (random_choice_rate >= 0) return random_choice_rate;

@@ -4,12 +4,14 @@
 // cadical is missing.
 //
 //   kindsat_diff [--seed FIRST] [--count N] [--max-vars V] [--out DIR]
-//                [--search classic|modern|both] [--mix all|xor|xor-cnf] [--kindsat PROGRAM]
+//                [--search classic|modern|both] [--mix all|xor|xor-cnf|atmost]
+//                [--kindsat PROGRAM] [--option ARG]
 //
 // Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem. Each
 // problem is solved by the searches chosen (both by default), by the kindsat program built with
-// the driver unless --kindsat names another. --mix xor draws xor-heavy problems instead of
-// the mix of every kind, --mix xor-cnf the same as the clauses of their CNF translation.
+// the driver unless --kindsat names another, with the extra argument of each --option. --mix
+// xor draws xor-heavy problems instead of the mix of every kind, --mix xor-cnf the same as the
+// clauses of their CNF translation, --mix atmost atmost-heavy ones.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     std::string search = "both";
     std::string kindsat = KINDSAT_BINARY;
     std::string mix = "all";
+    std::vector<std::string> options;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0)
             first = std::strtoull(argv[i + 1], nullptr, 10);
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
             mix = argv[i + 1];
         else if (std::strcmp(argv[i], "--kindsat") == 0)
             kindsat = argv[i + 1];
+        else if (std::strcmp(argv[i], "--option") == 0)
+            options.push_back(argv[i + 1]);
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -64,7 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown search %s\n", search.c_str());
         return 2;
     }
-    if (mix != "all" && mix != "xor" && mix != "xor-cnf") {
+    if (mix != "all" && mix != "xor" && mix != "xor-cnf" && mix != "atmost") {
         std::fprintf(stderr, "unknown mix %s\n", mix.c_str());
         return 2;
     }
@@ -79,9 +84,11 @@ int main(int argc, char** argv) {
         uint64_t seed = first + uint64_t(k);
         Problem problem = mix == "xor"       ? xorHeavyProblem(seed, max_vars)
                           : mix == "xor-cnf" ? xorHeavyClauses(seed, max_vars)
+                          : mix == "atmost"  ? atMostHeavyProblem(seed, max_vars)
                                              : randomProblem(seed, max_vars);
         for (const std::string& s : searches) {
             Solvers solvers{kindsat, cadical, {"--search=" + s}};
+            solvers.options.insert(solvers.options.end(), options.begin(), options.end());
             Judgement j = judge(problem, solvers);
             if (j.finding == Finding::None) {
                 (j.verdict == Verdict::Satisfiable ? sat : unsat)++;

@@ -282,8 +282,8 @@ TEST(LongOptions, HelpListsEveryLongOption) {
     EXPECT_EQ(r.out.find("Program usage: \n\n" KINDSAT_BINARY " <input> [-v <level>]\n"), 0u);
     for (const char* option :
          {"--help ", "--version ", "--competition ", "--strict ", "--time=SECONDS ",
-          "--conflicts=N ", "--seed=N ", "--proof=FILE ", "--proof-format=FORMAT ",
-          "--gauss=on|off ", "--xor-recovery=on|off "})
+          "--conflicts=N ", "--seed=N ", "--atmost-counters=N ", "--proof=FILE ",
+          "--proof-format=FORMAT ", "--gauss=on|off ", "--xor-recovery=on|off "})
         EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
 }
 

@@ -172,6 +172,18 @@ Problem xorHeavyClauses(uint64_t seed, int max_vars) {
     return problem;
 }
 
+Problem atMostHeavyProblem(uint64_t seed, int max_vars) {
+    Random random(seed);
+    Shape shape;
+    shape.vars = random.between(std::min(4, max_vars), max_vars);
+    shape.tightness = random.between(60, 110);
+    shape.max_width = random.between(3, 8);
+    int quirks[] = {0, 0, 2, 5};
+    shape.quirks = quirks[random.below(4)];
+    shape.weight = {random.between(2, 6), 10, random.below(2), 0};
+    return randomProblem(random, shape);
+}
+
 bool usesEveryKind(const std::vector<Problem>& problems) {
     bool seen[kind_count] = {};
     for (const Problem& problem : problems)

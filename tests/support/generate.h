@@ -55,6 +55,10 @@ tools::Problem xorHeavyProblem(uint64_t seed, int max_vars);
 // variables each, for the recovery of xors from clauses.
 tools::Problem xorHeavyClauses(uint64_t seed, int max_vars);
 
+// An atmost-heavy problem of one seed: mostly atmost lines of two to ten literals with
+// clauses between them, the shape of capacities and pigeon holes.
+tools::Problem atMostHeavyProblem(uint64_t seed, int max_vars);
+
 // Whether the problems together have a line of every kind, so that a test over them covers all.
 bool usesEveryKind(const std::vector<tools::Problem>& problems);
 

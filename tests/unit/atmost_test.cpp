@@ -1,4 +1,6 @@
 #include "kind_fixture.h"
+#include "tools/check.h"
+#include "tools/problem.h"
 
 namespace kindsat {
 namespace {
@@ -82,6 +84,70 @@ TEST(AtMost, ConflictBeyondTheBoundCountsAndRegistersNothing) {
     EXPECT_EQ(p.explain(a, 0), V({1, 2}));
     p.S.backtrackTo(0);
     EXPECT_EQ(a->trueCount, 0);
+}
+
+// n + extra pigeons in n holes of the given capacity: a clause per pigeon, an atmost per hole.
+std::string pigeons(int holes, int capacity, int extra) {
+    std::string text;
+    int count = holes * capacity + extra;
+    auto p = [&](int i, int h) { return std::to_string(i * holes + h + 1); };
+    for (int i = 0; i < count; i++) {
+        for (int h = 0; h < holes; h++) text.append(p(i, h)).append(" ");
+        text += "0\n";
+    }
+    for (int h = 0; h < holes; h++) {
+        text.append("xatmost ").append(std::to_string(capacity));
+        for (int i = 0; i < count; i++) text.append(" ").append(p(i, h));
+        text += " 0\n";
+    }
+    return text;
+}
+
+// The modern search's one-shot runs turn atmost lines into counters after some conflicts: the
+// verdicts stay those of the native lines, the models satisfy the problem and hold its
+// variables only, and long lines of bound one stay native.
+TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
+    std::string long_line = "xatmost 1";
+    for (int x = 1; x <= 70; x++) long_line.append(" ").append(std::to_string(x));
+    struct Case {
+        std::string text;
+        bool satisfiable;
+        int native_left; // atmost lines still native after a switch
+    } cases[] = {
+        {pigeons(3, 1, 1), false, 0},
+        {pigeons(3, 1, 0), true, 0},
+        {pigeons(3, 2, 1), false, 0},
+        {pigeons(4, 3, 0), true, 0},
+        // Literals fixed at level 0 use up the bound before the line becomes a counter.
+        {pigeons(3, 2, 1) + "1 0\n", false, 0},
+        {"1 0 -1 2 0 xatmost 3 1 2 3 4 5 0 3 4 0 -3 -4 0", true, 0},
+        {long_line + " 0 xatmost 1 1 2 3 0 1 2 0", true, 1},
+        {long_line + " 0 xatmost 1 68 69 70 0 69 70 0 xatmost 2 71 72 73 0 71 72 0", true, 1},
+    };
+    for (const Case& c : cases) {
+        for (int64_t after : {int64_t(0), int64_t(3), default_counters_after}) {
+            SCOPED_TRACE(c.text + ", counters after " + std::to_string(after));
+            Loaded p(c.text);
+            ASSERT_EQ(p.status, ParseStatus::Ok);
+            int vars = p.S.varCount();
+            p.S.search_kind = SearchKind::Modern;
+            p.S.one_shot = true;
+            p.S.settings.counters_after = after;
+            ASSERT_EQ(p.S.solve(), c.satisfiable);
+            if (after == 0) {
+                int native = 0;
+                for (int i = 0; i < p.S.constraints.size(); i++)
+                    native += dynamic_cast<AtMost*>(p.S.constraints[i]) != nullptr;
+                EXPECT_EQ(native, c.native_left);
+            }
+            if (!c.satisfiable) continue;
+            ASSERT_EQ(p.S.model.size(), vars);
+            tools::Model model;
+            for (int x = 0; x < vars; x++) model.push_back(asInt(p.S.model[x]));
+            EXPECT_FALSE(
+                tools::findBrokenLine(tools::readProblemText(c.text).problem, model).has_value());
+        }
+    }
 }
 
 } // namespace
