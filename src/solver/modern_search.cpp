@@ -204,7 +204,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 continue;
             }
             if (!counters_done && S.proof == nullptr && !has_xors &&
-                S.stats.conflicts >= S.settings.counters_after) {
+                recovered_xors.size() == 0 && S.stats.conflicts >= S.settings.counters_after) {
                 counters_done = true;
                 if (!switchToCounters()) return false;
                 continue;
