@@ -151,16 +151,26 @@ Problem randomProblem(uint64_t seed, int max_vars) {
     return randomProblem(random, shape);
 }
 
-Problem xorHeavyProblem(uint64_t seed, int max_vars) {
+// Mostly lines of the heavy kind (weight 10), with clauses and a few lines of the other of
+// atmost and xor between them.
+static Problem heavyProblem(uint64_t seed, int max_vars, Kind heavy, int widest,
+                            int fewest_clauses) {
     Random random(seed);
     Shape shape;
     shape.vars = random.between(std::min(4, max_vars), max_vars);
     shape.tightness = random.between(60, 110);
-    shape.max_width = random.between(3, 6);
+    shape.max_width = random.between(3, widest);
     int quirks[] = {0, 0, 2, 5};
     shape.quirks = quirks[random.below(4)];
-    shape.weight = {random.between(1, 4), random.below(2), 10, 0};
+    int clauses = random.between(fewest_clauses, fewest_clauses + 3);
+    int other = random.below(2);
+    shape.weight = {clauses, heavy == Kind::AtMost ? 10 : other, heavy == Kind::Xor ? 10 : other,
+                    0};
     return randomProblem(random, shape);
+}
+
+Problem xorHeavyProblem(uint64_t seed, int max_vars) {
+    return heavyProblem(seed, max_vars, Kind::Xor, 6, 1);
 }
 
 Problem xorHeavyClauses(uint64_t seed, int max_vars) {
@@ -173,15 +183,7 @@ Problem xorHeavyClauses(uint64_t seed, int max_vars) {
 }
 
 Problem atMostHeavyProblem(uint64_t seed, int max_vars) {
-    Random random(seed);
-    Shape shape;
-    shape.vars = random.between(std::min(4, max_vars), max_vars);
-    shape.tightness = random.between(60, 110);
-    shape.max_width = random.between(3, 8);
-    int quirks[] = {0, 0, 2, 5};
-    shape.quirks = quirks[random.below(4)];
-    shape.weight = {random.between(2, 6), 10, random.below(2), 0};
-    return randomProblem(random, shape);
+    return heavyProblem(seed, max_vars, Kind::AtMost, 8, 2);
 }
 
 bool usesEveryKind(const std::vector<Problem>& problems) {
