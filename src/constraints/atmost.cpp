@@ -30,7 +30,7 @@ bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
             if (!S.bind(~ps[k])) return false;
         return true;
     }
-    AtMost* c = allocateWithTail<AtMost>(m * sizeof(Lit));
+    AtMost* c = allocateWithTail<AtMost>((m + n + 1) * sizeof(Lit));
     c->bound = n;
     c->trueCount = 0;
     c->size = m;
@@ -51,8 +51,11 @@ void AtMost::remove(Solver& S, bool freeOnly) {
 
 bool AtMost::propagate(Solver& S, Lit p, bool& keepWatch) {
     keepWatch = true;
-    if (trueCount == bound) return false;
-    trueCount++;
+    if (trueCount == bound) {
+        counted()[bound] = p;
+        return false;
+    }
+    counted()[trueCount++] = p;
     S.undo_lists[var(p)].push(this);
     if (trueCount != bound) return true;
     for (int i = 0; i < size; i++)
@@ -69,17 +72,15 @@ void AtMost::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
         }
 }
 
-// When the atmost forced ~p, bound of its literals had been counted true, all before p; a
-// conflict needs one more.
+// When the atmost forced ~p, the bound literals counted then were all true before p (the count
+// stays as long as p is assigned); a conflict adds the one that met the full count.
 void AtMost::explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) {
-    int limit = explainLimit(S, p);
     int needed = p == lit_Undef ? bound + 1 : bound;
-    for (int j = 0; j < size && needed > 0; j++)
-        if (S.value(lits[j]) == l_True && S.trailPosition(var(lits[j])) < limit) {
-            reasonOut.push(lits[j]);
-            needed--;
-        }
-    KS_CHECK("constraints", needed == 0);
+    const Lit* c = counted();
+    for (int j = 0; j < needed; j++) {
+        KS_CHECK("constraints", S.value(c[j]) == l_True);
+        reasonOut.push(c[j]);
+    }
 }
 
 } // namespace kindsat

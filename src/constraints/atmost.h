@@ -1,6 +1,8 @@
 // The atmost kind: at most bound of its literals are true. Every literal is watched for
 // becoming true; a count rises in propagate and falls in undo. When it reaches the bound, all
-// other unassigned literals are forced false; one more true literal is a conflict.
+// other unassigned literals are forced false; one more true literal is a conflict. The counted
+// literals are kept in the order they came, after the line's own, so that the reason of a
+// forced literal or of the conflict is read off without a scan of the line.
 #pragma once
 
 #include "constraints/constraint.h"
@@ -13,7 +15,11 @@ class AtMost : public Constraint {
     int bound;
     int trueCount;
     int size;
-    Lit lits[];
+    Lit lits[]; // size literals, then bound + 1 places for the counted ones
+
+    // The true literals counted, in the order they came (trueCount of them), and in place
+    // bound the one that met a full count, after a conflict.
+    Lit* counted() { return lits + size; }
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;

@@ -21,6 +21,9 @@ TEST(ExplainBefore, EveryKindOnAnIntactTrail) {
         {"xatmost 2 1 2 3 4 0", {1, 2}, -3, {1, 2}},
         // The clause, watched first, makes 3 true; the atmost then finds two true literals.
         {"-2 3 0 xatmost 1 1 2 3 0", {2}, 0, {2, 3}},
+        // 1 and 2 both come true before 3 is forced; the reason is the literal counted, 1,
+        // not the first true one of the line.
+        {"-5 1 0 -5 2 0 xatmost 1 2 1 3 0", {5}, -3, {1}},
         {"xxor 1 2 3 0", {1, 2}, -3, {1, 2}},
         {"xxor 1 2 3 0", {-1, 2}, 3, {-1, 2}},
         {"-1 -2 3 0 xxor 1 2 3 0", {1, 2}, 0, {1, 2, 3}},
