@@ -91,9 +91,9 @@ class ModernSearch {
     void extendModel();
 
     // modern_cardinality.cpp
-    // At level 0 during a solve of a problem without xors (lines or recovered): replaces the atmost lines
-    // that pay as counters by their clauses, and eliminates variables when only clauses are
-    // left. False when the problem is then unsatisfiable (S.ok is false).
+    // At level 0 during a solve of a problem without xors (lines or recovered): replaces
+    // the atmost lines that pay as counters by their clauses, and eliminates variables when
+    // only clauses are left. False when the problem is then unsatisfiable (S.ok is false).
     bool switchToCounters();
     // The replacement, with every watch in the Solver's lists.
     bool encodeAtMosts();
