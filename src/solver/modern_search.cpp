@@ -203,8 +203,8 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!S.ok) return false;
                 continue;
             }
-            if (!counters_done && S.proof == nullptr && !has_xors &&
-                recovered_xors.size() == 0 && S.stats.conflicts >= S.settings.counters_after) {
+            if (!counters_done && S.proof == nullptr && !has_xors && recovered_xors.size() == 0 &&
+                S.stats.conflicts >= S.settings.counters_after) {
                 counters_done = true;
                 if (!switchToCounters()) return false;
                 continue;

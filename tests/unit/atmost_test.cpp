@@ -131,7 +131,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
             ASSERT_EQ(p.status, ParseStatus::Ok);
             int vars = p.S.varCount();
             p.S.search_kind = SearchKind::Modern;
-            p.S.one_shot = true;
+            p.S.settings.eliminate = true;
             p.S.settings.counters_after = after;
             ASSERT_EQ(p.S.solve(), c.satisfiable);
             if (after == 0) {
