@@ -26,8 +26,10 @@ ModernSearch::~ModernSearch() {
 
 void ModernSearch::addVar(Var x) {
     order.addVar(x);
-    saved_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
+    original_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
+    saved_phase.push(original_phase.last());
     target_phase.push(0);
+    best_phase.push(0);
     seen.push(0);
 }
 
@@ -137,7 +139,8 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     order.decay = S.settings.var_decay;
     // Every solve starts from the phases set through the API.
     for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
-        if (S.phase[x] != 0) saved_phase[x] = S.phase[x];
+        if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
+    if (walk_seed == 0) walk_seed = S.var_order.seed;
     recoverXorsOnce();
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
     elimination_done = true;
@@ -164,6 +167,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 return false;
             }
             if (stable) saveTarget();
+            saveBest();
             int g = analyze(confl, learnt);
             restarts.conflict(g);
             int jump = 0;
@@ -178,6 +182,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         if (S.stats.conflicts >= mode_switch_at) switchMode();
         if (restarting) {
             restart();
+            if (rephaseDue()) rephase();
             if (!importClauses()) return false;
         }
         if (S.stats.conflicts >= reduce_at) {

@@ -101,6 +101,18 @@ class ModernSearch {
     // Adds a counter clause at level 0; false when it is empty there.
     bool addCounterClause(Vec<Lit>& ps);
 
+    // modern_rephase.cpp
+    // Keeps the trail below the conflict level as the best phases when it is the largest yet.
+    void saveBest();
+    bool rephaseDue() const;
+    // At level 0: resets the saved phases by the rephase schedule.
+    void rephase();
+
+    // modern_walk.cpp
+    // At level 0: a local search from the saved phases over the problem clauses, whose best
+    // assignment becomes the saved phases; false (nothing done) when other kinds are present.
+    bool walk();
+
     // modern_subsume.cpp
     void subsumeLearnts();
 
@@ -118,6 +130,13 @@ class ModernSearch {
     Vec<signed char> saved_phase;  // 1 true, -1 false
     Vec<signed char> target_phase; // 0: none
     int target_size = 0;
+    Vec<signed char> original_phase; // the first phases, the API's or the default value
+    Vec<signed char> best_phase;     // 0: none
+    int best_size = 0;
+    int64_t rephase_count = 0;
+    int64_t rephase_at = 1000;
+    double walk_seed = 0;          // the walk's generator, from the engine's seed
+    int64_t walk_propagations = 0; // the propagation count at the last walk
     bool stable = false;
     Restarts restarts;
     int64_t mode_switch_at = 1000;

@@ -1,0 +1,74 @@
+// Best phases and rephasing (after Biere and Fleury, "Chasing target phases", 2020). The best
+// phases are the assignment of the largest conflict-free trail since the last rephase. At
+// growing intervals of conflicts the saved phases are reset, to leave a region where phase
+// saving keeps the search: first to the original phases, then to their inverse, then by a
+// cycle that returns to the best phases between each of the others. The walk (a local search
+// from the saved phases) needs a clause-only problem; elsewhere its place in the cycle flips
+// every saved phase.
+#include "solver/modern_search.h"
+
+namespace kindsat {
+
+namespace {
+
+enum class Rephase { Original, Inverted, Best, Walk };
+
+constexpr Rephase rephase_cycle[] = {Rephase::Best, Rephase::Walk, Rephase::Original,
+                                     Rephase::Best, Rephase::Walk, Rephase::Inverted};
+constexpr int cycle_length = int(sizeof(rephase_cycle) / sizeof(rephase_cycle[0]));
+
+// Conflicts between the first two rephases; the n-th interval is n times as long.
+constexpr int64_t rephase_interval = 1000;
+
+Rephase rephaseKind(int64_t count) {
+    if (count == 0) return Rephase::Original;
+    if (count == 1) return Rephase::Inverted;
+    return rephase_cycle[(count - 2) % cycle_length];
+}
+
+} // namespace
+
+void ModernSearch::saveBest() {
+    int size = S.level_marks.last();
+    if (size <= best_size) return;
+    best_size = size;
+    for (int i = 0; i < size; i++) {
+        Lit p = S.trail[i];
+        best_phase[var(p)] = sign(p) ? -1 : 1;
+    }
+}
+
+bool ModernSearch::rephaseDue() const { return S.stats.conflicts >= rephase_at; }
+
+void ModernSearch::rephase() {
+    Rephase kind = rephaseKind(rephase_count++);
+    rephase_at = S.stats.conflicts + rephase_interval * (rephase_count + 1);
+    const char* event = "rephase original";
+    switch (kind) {
+    case Rephase::Original:
+        for (Var x = 0; x < saved_phase.size(); x++) saved_phase[x] = original_phase[x];
+        break;
+    case Rephase::Inverted:
+        event = "rephase inverted";
+        for (Var x = 0; x < saved_phase.size(); x++) saved_phase[x] = -original_phase[x];
+        break;
+    case Rephase::Best:
+        event = "rephase best";
+        for (Var x = 0; x < saved_phase.size(); x++)
+            if (best_phase[x] != 0) saved_phase[x] = best_phase[x];
+        break;
+    case Rephase::Walk:
+        event = "rephase walk";
+        if (!walk()) {
+            event = "rephase flipping";
+            for (Var x = 0; x < saved_phase.size(); x++) saved_phase[x] = -saved_phase[x];
+        }
+        break;
+    }
+    for (Var x = 0; x < target_phase.size(); x++) target_phase[x] = 0;
+    target_size = 0;
+    best_size = 0;
+    progressLine(event);
+}
+
+} // namespace kindsat
