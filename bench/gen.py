@@ -53,6 +53,33 @@ def random3(n, seed):
     return n, build
 
 
+def colouring(n):
+    # Random graph of n vertices and round(2.3 n) distinct edges, to be coloured with 3
+    # colours: near the threshold of 3-colourability (average degree about 4.7). c(v, k) true
+    # when vertex v has colour k; at least and at most one colour per vertex, and the two ends
+    # of an edge never share one. Plain clauses, no symmetry breaking.
+    def c(v, k):
+        return 3 * v + k + 1
+
+    def build(w, rng):
+        m = round(2.3 * n)
+        w.comment("3-colouring of a random graph, %d vertices, %d edges" % (n, m))
+        edges = set()
+        while len(edges) < m:
+            a, b = sorted(rng.sample(range(n), 2))
+            edges.add((a, b))
+        for v in range(n):
+            w.clause([c(v, k) for k in range(3)])
+            for k in range(3):
+                for l in range(k + 1, 3):
+                    w.clause([-c(v, k), -c(v, l)])
+        for a, b in sorted(edges):
+            for k in range(3):
+                w.clause([-c(a, k), -c(b, k)])
+
+    return 3 * n, build
+
+
 def hole(n):
     # n+1 pigeons, n holes; p(i, h) true when pigeon i sits in hole h.
     def p(i, h):
@@ -429,6 +456,13 @@ def families(hard=False):
     for n in (100, 125, 150, 175, 200) + ((250, 300, 350, 400) if hard else ()):
         for s in (1, 2):
             add("random3", "n%d-s%d" % (n, s), random3(n, s), native=False)
+    # Graphs picked (by seed) so that kissat and cadical take 0.5 to 60 s on the hard ones.
+    graphs = [(200, 1, "SAT"), (200, 2, "UNSAT"), (300, 1, "UNSAT"), (300, 2, "SAT")]
+    if hard:
+        graphs += [(400, 3, "UNSAT"), (500, 2, "UNSAT"), (500, 4, "UNSAT"), (600, 2, "SAT"), (600, 4, "SAT"),
+                   (700, 3, "SAT"), (700, 4, "SAT")]
+    for n, s, verdict in graphs:
+        add("colouring", "n%d-s%d" % (n, s), colouring(n), verdict, native=False)
     for n in range(6, 10 if hard else 9):
         add("hole", "hole%d" % n, hole(n), "UNSAT")
     for n in (16, 20, 24) + ((28, 32) if hard else ()):

@@ -40,9 +40,9 @@ CORPUS_FAMILIES = [
     "sc21", "satrace2015", "blocksworld", "sudoku", "bf", "crafted-cadical", "crafted-kissat", "uf250", "uuf250"
 ]
 # Generated families of the hard configuration, as plain CNF: random 3-SAT near the
-# threshold, random k-XOR systems (parity), pigeon holes and the parity family's Tseitin
-# formulas (tseitin).
-GENERATED_FAMILIES = ["random3", "parity", "hole", "tseitin"]
+# threshold, 3-colouring of random graphs near the threshold, random k-XOR systems
+# (parity), pigeon holes and the parity family's Tseitin formulas (tseitin).
+GENERATED_FAMILIES = ["random3", "colouring", "parity", "hole", "tseitin"]
 SOLVERS = ["modern", "classic", "kissat", "cadical"]
 
 
