@@ -125,15 +125,18 @@ class KINDSAT_API Engine {
     // modern search starts every solve from these phases and then saves its own.
     Error setPhase(int lit);
     // The search's settings by name. Both searches: "seed" (the random generator's start, 1 to
-    // 2147483646), "random-decision-rate" (0 to 1; default 0.02 in the classic search, 0 in the
-    // modern one, which without random decisions ignores the seed), "var-decay" and
+    // 2147483646; in the modern search it steers the random decisions and the local-search
+    // walk), "random-decision-rate" (0 to 1; default 0.02 in the classic search, 0 in the
+    // modern one), "var-decay" and
     // "clause-decay" (0.01 to 1; 0.95 and 0.999), "phase" (1: decisions try true first, 0:
     // false; the default is false in the classic search, true in the modern one). The classic
     // search: "restart-first" (the first search's conflict limit, 100), "restart-growth" (1.5),
     // "learnt-growth" (1.1, the growth of the learnt-clause limit) and "import-interval" (1000
     // conflicts). The modern search, read at its first solve: "mode-length" (10 or more; the
     // conflicts of its first mode, 1000, each later mode twice as long), "stable" (1: start in
-    // the stable mode; 0, the default, the focused one), "xor-recovery" (1, the default:
+    // the stable mode; 0, the default, the focused one), "rephase-interval" (10 or more; the
+    // conflicts before the first reset of the saved phases, 1000, the n-th interval n times as
+    // long), "xor-recovery" (1, the default:
     // recover xors from the clauses that encode them) and "eliminate" (1: bounded variable
     // elimination before the first solve, as the program does; a variable that a later clause,
     // kind line or assumption names comes back first; imported clauses that name an eliminated

@@ -35,7 +35,7 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(time, Seconds, no_time_limit, "stop the search after SECONDS of wall-clock time")            \
     X(conflicts, Count, no_conflict_limit, "stop the search right after its N-th conflict")        \
     X(seed, Seed, SeedValue(initial_seed),                                                         \
-      "seed of the decision order's random choices, 1 to 2147483646")                              \
+      "seed of the random choices (decisions, the walk), 1 to 2147483646")                         \
     X(search, Search, SearchKind::Classic, "the search: classic or modern")                        \
     X(atmost_counters, Count, CountValue(default_counters_after),                                  \
       "the modern search: conflicts before short atmost lines become counters")                    \

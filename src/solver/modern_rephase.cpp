@@ -17,9 +17,6 @@ constexpr Rephase rephase_cycle[] = {Rephase::Best, Rephase::Walk, Rephase::Orig
                                      Rephase::Best, Rephase::Walk, Rephase::Inverted};
 constexpr int cycle_length = int(sizeof(rephase_cycle) / sizeof(rephase_cycle[0]));
 
-// Conflicts between the first two rephases; the n-th interval is n times as long.
-constexpr int64_t rephase_interval = 1000;
-
 Rephase rephaseKind(int64_t count) {
     if (count == 0) return Rephase::Original;
     if (count == 1) return Rephase::Inverted;
@@ -28,21 +25,11 @@ Rephase rephaseKind(int64_t count) {
 
 } // namespace
 
-void ModernSearch::saveBest() {
-    int size = S.level_marks.last();
-    if (size <= best_size) return;
-    best_size = size;
-    for (int i = 0; i < size; i++) {
-        Lit p = S.trail[i];
-        best_phase[var(p)] = sign(p) ? -1 : 1;
-    }
-}
-
 bool ModernSearch::rephaseDue() const { return S.stats.conflicts >= rephase_at; }
 
 void ModernSearch::rephase() {
     Rephase kind = rephaseKind(rephase_count++);
-    rephase_at = S.stats.conflicts + rephase_interval * (rephase_count + 1);
+    rephase_at = S.stats.conflicts + int64_t(S.settings.rephase_interval) * (rephase_count + 1);
     const char* event = "rephase original";
     switch (kind) {
     case Rephase::Original:

@@ -17,6 +17,7 @@ namespace kindsat {
 ModernSearch::ModernSearch(Solver& S) : S(S) {
     stable = S.settings.start_stable;
     mode_length = mode_switch_at = S.settings.mode_length;
+    rephase_at = S.settings.rephase_interval;
     for (Var x = 0; x < S.varCount(); x++) addVar(x);
 }
 
@@ -86,15 +87,16 @@ void ModernSearch::switchMode() {
     progressLine("mode switch");
 }
 
-// The target phases: the assignment of the longest conflict-free trail since the last restart,
-// below the level of the conflict.
-void ModernSearch::saveTarget() {
+// At a conflict: the trail below the conflict level becomes phases when it is longer than the
+// size kept with them. The target phases keep the longest since the last restart, the best
+// phases the longest since the last rephase.
+void ModernSearch::savePhasesOfTrail(Vec<signed char>& phases, int& kept_size) {
     int size = S.level_marks.last();
-    if (size <= target_size) return;
-    target_size = size;
+    if (size <= kept_size) return;
+    kept_size = size;
     for (int i = 0; i < size; i++) {
         Lit p = S.trail[i];
-        target_phase[var(p)] = sign(p) ? -1 : 1;
+        phases[var(p)] = sign(p) ? -1 : 1;
     }
 }
 
@@ -166,8 +168,8 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 backtrack(0);
                 return false;
             }
-            if (stable) saveTarget();
-            saveBest();
+            if (stable) savePhasesOfTrail(target_phase, target_size);
+            savePhasesOfTrail(best_phase, best_size);
             int g = analyze(confl, learnt);
             restarts.conflict(g);
             int jump = 0;

@@ -102,8 +102,6 @@ class ModernSearch {
     bool addCounterClause(Vec<Lit>& ps);
 
     // modern_rephase.cpp
-    // Keeps the trail below the conflict level as the best phases when it is the largest yet.
-    void saveBest();
     bool rephaseDue() const;
     // At level 0: resets the saved phases by the rephase schedule.
     void rephase();
@@ -134,7 +132,7 @@ class ModernSearch {
     Vec<signed char> best_phase;     // 0: none
     int best_size = 0;
     int64_t rephase_count = 0;
-    int64_t rephase_at = 1000;
+    int64_t rephase_at = 0;
     double walk_seed = 0;          // the walk's generator, from the engine's seed
     int64_t walk_propagations = 0; // the propagation count at the last walk
     bool stable = false;
@@ -193,7 +191,7 @@ class ModernSearch {
     void backtrack(int level, bool save_phases = true);
     void restart();
     void switchMode();
-    void saveTarget();
+    void savePhasesOfTrail(Vec<signed char>& phases, int& kept_size);
     void simplifyAtRoot();
     bool search(Vec<Lit>& assumptions);
     void collectGarbage(Vec<Clause*>& marked);

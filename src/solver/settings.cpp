@@ -26,6 +26,7 @@ static const Setting settings_table[] = {
     // the modern search, read at its first solve
     {"mode-length", 10, 1e9, true, KS_FIELD(settings.mode_length)},
     {"stable", 0, 1, true, KS_FIELD(settings.start_stable)},
+    {"rephase-interval", 10, 1e9, true, KS_FIELD(settings.rephase_interval)},
     {"xor-recovery", 0, 1, true, KS_FIELD(xor_recovery)},
     {"eliminate", 0, 1, true, KS_FIELD(settings.eliminate)},
     // the modern search, read at every solve

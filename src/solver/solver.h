@@ -54,6 +54,8 @@ struct SearchSettings {
     // the library (the counters' variables take numbers that later clauses may name), the
     // program's default is default_counters_after.
     int64_t counters_after = INT64_MAX;
+    // Conflicts before the modern search's first rephase; the n-th interval is n times as long.
+    int rephase_interval = 1000;
 
     double randomRate(SearchKind kind) const {
         if (random_choice_rate >= 0) return random_choice_rate;

@@ -1,7 +1,9 @@
 // The modern search on plain clause problems, with and without its variable elimination: the
 // verdicts of the classic search, models that satisfy every clause (also
-// on the eliminated variables), and the same run twice.
+// on the eliminated variables), the same run twice, and rephases and walks on small problems.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "support/cnf.h"
 #include "tools/check.h"
@@ -17,10 +19,13 @@ struct Answer {
     SearchStats stats;
 };
 
-Answer solve(const Clauses& clauses, SearchKind search, bool eliminate) {
+Answer solve(const Clauses& clauses, SearchKind search, bool eliminate,
+             int rephase_interval = SearchSettings().rephase_interval, int verbosity = 0) {
     Solver S;
+    S.verbosity = verbosity;
     S.search_kind = search;
     S.settings.eliminate = eliminate;
+    S.settings.rephase_interval = rephase_interval;
     bool sat = addProblem(S, clauses) && S.solve();
     return {sat, sat ? modelOf(S) : std::vector<int>{}, S.stats};
 }
@@ -99,6 +104,32 @@ TEST(ModernSearch, PigeonHolesAndRepeatability) {
         EXPECT_EQ(a.stats.conflicts, b.stats.conflicts);
         EXPECT_EQ(a.stats.inspects, b.stats.inspects);
     }
+}
+
+// Rephases from the tenth conflict on, so that walks run on small problems near the threshold:
+// the verdicts of the classic search and models that satisfy every clause, with a level-0 unit
+// (so the walk meets satisfied clauses and false literals) and variables that no clause
+// holds. Most walks here reach a model; the clauses satisfied at level 0 make some run.
+TEST(ModernSearch, RephasesAndWalksKeepAnswers) {
+    int walks = 0;
+    for (uint32_t seed = 1; seed <= 30; seed++) {
+        Clauses clauses = random3Cnf(seed, 150, 639);
+        clauses.push_back({1});
+        clauses.push_back({1, 155});
+        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
+        for (bool eliminate : {false, true}) {
+            testing::internal::CaptureStdout();
+            Answer a = solve(clauses, SearchKind::Modern, eliminate, 10, 1);
+            walks +=
+                testing::internal::GetCapturedStdout().find("Modern -- walk") != std::string::npos;
+            ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", eliminate " << eliminate;
+            if (a.satisfiable) {
+                EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
+                    << "seed " << seed << ", eliminate " << eliminate;
+            }
+        }
+    }
+    EXPECT_GT(walks, 10);
 }
 
 } // namespace

@@ -243,18 +243,22 @@ TEST(SharingApi, SettingsAndPhasesDiversify) {
         }
 }
 
-// The modern search: without random decisions the seed changes nothing; with them it changes
-// the decisions, not the answer, and one seed always gives the same run. The mode settings and
-// the decays change the run too.
+// The modern search: the seed steers the random decisions and the walk, so with neither (the
+// first problem is solved before the first walk) it changes nothing; with them it changes the
+// decisions, not the answer, and one seed always gives the same run. The mode settings, the
+// rephase interval and the decays change the run too.
 TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
     Clauses problem = random3Cnf(3, 150, 620);
-    auto run = [&](std::vector<std::pair<const char*, double>> settings) {
-        Engine engine = engineOf(problem, Search::Modern);
+    auto runOn = [&](const Clauses& clauses, std::vector<std::pair<const char*, double>> settings) {
+        Engine engine = engineOf(clauses, Search::Modern);
         for (auto [name, value] : settings) EXPECT_FALSE(engine.setOption(name, value)) << name;
         Verdict verdict = engine.solve();
         std::vector<Value> model;
         for (int x = 1; x <= 150; x++) model.push_back(engine.value(x));
         return std::tuple{verdict, engine.statistics().decisions, model};
+    };
+    auto run = [&](std::vector<std::pair<const char*, double>> settings) {
+        return runOn(problem, settings);
     };
     auto plain = run({});
     ASSERT_NE(std::get<0>(plain), Verdict::Unknown);
@@ -264,15 +268,22 @@ TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
                    {"clause-decay", 0.999},
                    {"phase", 1},
                    {"mode-length", 1000},
-                   {"stable", 0}}),
+                   {"stable", 0},
+                   {"rephase-interval", 1000}}),
               plain);
     auto seeded = run({{"seed", 7}, {"random-decision-rate", 0.05}});
     EXPECT_EQ(run({{"seed", 7}, {"random-decision-rate", 0.05}}), seeded);
+    Clauses longer = random3Cnf(3, 200, 852); // solved after some walks
+    auto walked = runOn(longer, {{"seed", 7}, {"rephase-interval", 100}});
+    EXPECT_EQ(runOn(longer, {{"seed", 7}, {"rephase-interval", 100}}), walked);
+    EXPECT_NE(std::get<1>(runOn(longer, {{"seed", 8}, {"rephase-interval", 100}})),
+              std::get<1>(walked));
     for (auto settings : std::vector<std::vector<std::pair<const char*, double>>>{
              {{"seed", 7}, {"random-decision-rate", 0.05}},
              {{"seed", 8}, {"random-decision-rate", 0.05}},
              {{"stable", 1}},
              {{"mode-length", 100}},
+             {{"rephase-interval", 10}},
              {{"var-decay", 0.8}},
              {{"phase", 0}}}) {
         auto other = run(settings);
