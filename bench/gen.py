@@ -63,6 +63,7 @@ def colouring(n):
 
     def build(w, rng):
         m = round(2.3 * n)
+        assert m <= n * (n - 1) // 2, "a graph of %d vertices has no %d distinct edges" % (n, m)
         w.comment("3-colouring of a random graph, %d vertices, %d edges" % (n, m))
         edges = set()
         while len(edges) < m:

@@ -138,6 +138,7 @@ class GeneratorTest(unittest.TestCase):
         ("latin-random", gen.latin(4, 0.5, False), None),
         ("cover", gen.cover(8, 12, 3, 1), None),
         ("random3", gen.random3(12, 1), None),
+        ("colouring", gen.colouring(8), None),
         ("chain", gen.chain(50), "SAT"),
         ("planted", gen.planted(60, 200), "SAT"),
     ]
