@@ -64,6 +64,8 @@ class Walker {
         int64_t flips = 0;
         Vec<double> weights;
         while (unsat.size() > 0 && flips < limit) {
+            // A stop (a signal, the time limit, an interrupt) does not wait for a long walk.
+            if (flips % 1024 == 1023 && stopping()) break;
             int c = unsat[randomIndex(seed, unsat.size())];
             weights.clear();
             double sum = 0;
@@ -117,6 +119,9 @@ class Walker {
     Vec<double> break_weight;
 
     int clauseCount() const { return clause_start.size() - 1; }
+    bool stopping() const {
+        return S.stopRequested() || (S.terminate != nullptr && S.terminate(S.terminate_state));
+    }
     bool isTrue(Lit l) const { return value[var(l)] == (sign(l) ? -1 : 1); }
 
     void collectClauses() {
