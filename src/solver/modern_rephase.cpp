@@ -1,10 +1,9 @@
 // Best phases and rephasing (after Biere and Fleury, "Chasing target phases", 2020). The best
 // phases are the assignment of the largest conflict-free trail since the last rephase. At
 // growing intervals of conflicts the saved phases are reset, to leave a region where phase
-// saving keeps the search: first to the original phases, then to their inverse, then by a
-// cycle that returns to the best phases between each of the others. The walk (a local search
-// from the saved phases) needs a clause-only problem; elsewhere its place in the cycle flips
-// every saved phase.
+// saving keeps the search: first to the original phases, then to their inverse, then in turn
+// to the best phases and to the result of a walk (a local search from the saved phases). The
+// walk needs a clause-only problem; elsewhere its turn flips every saved phase.
 #include "solver/modern_search.h"
 
 namespace kindsat {
@@ -13,14 +12,12 @@ namespace {
 
 enum class Rephase { Original, Inverted, Best, Walk };
 
-constexpr Rephase rephase_cycle[] = {Rephase::Best, Rephase::Walk, Rephase::Original,
-                                     Rephase::Best, Rephase::Walk, Rephase::Inverted};
-constexpr int cycle_length = int(sizeof(rephase_cycle) / sizeof(rephase_cycle[0]));
-
+// Returning to the original or the inverted phases later on made structured satisfiable
+// problems several times slower and gained nothing elsewhere.
 Rephase rephaseKind(int64_t count) {
     if (count == 0) return Rephase::Original;
     if (count == 1) return Rephase::Inverted;
-    return rephase_cycle[(count - 2) % cycle_length];
+    return count % 2 == 0 ? Rephase::Best : Rephase::Walk;
 }
 
 } // namespace
