@@ -108,7 +108,7 @@ class ModernSearch {
 
     // modern_walk.cpp
     // At level 0: a local search from the saved phases over the problem clauses, whose best
-    // assignment becomes the saved phases; false (nothing done) when other kinds are present.
+    // assignment becomes the saved phases; false (nothing done) when kind lines are present.
     bool walk();
 
     // modern_subsume.cpp

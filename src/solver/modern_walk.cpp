@@ -4,10 +4,10 @@
 // break count (the clauses the flip would falsify); the assignment with the fewest falsified
 // clauses seen becomes the saved phases. On random and other weakly structured problems the
 // walk lands near a model far faster than conflicts do.
-// The walk covers the problem clauses only, so it runs when the problem holds no other kind;
-// level-0 values stay fixed. Its flips are bounded by a share of the propagations since the
-// last walk and its choices come from its own generator, seeded from the engine's seed, so a
-// run stays deterministic.
+// The walk covers the problem clauses only, so it runs when the problem holds no kind line
+// (xors recovered from clauses keep their clauses); level-0 values stay fixed. Its flips are
+// bounded by a share of the propagations since the last walk and its choices come from its own
+// generator, seeded from the engine's seed, so a run stays deterministic.
 #include <cinttypes>
 #include <cstdio>
 
@@ -207,7 +207,7 @@ class Walker {
 } // namespace
 
 bool ModernSearch::walk() {
-    if (has_kinds || has_xors) return false;
+    if (has_kinds || xor_lines.size() > 0) return false;
     int64_t limit = int64_t(walk_effort * double(S.stats.propagations - walk_propagations));
     walk_propagations = S.stats.propagations;
     Walker walker(S, saved_phase);
