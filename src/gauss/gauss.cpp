@@ -1,5 +1,8 @@
 #include "gauss/gauss.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "constraints/xor.h"
 #include "solver/solver.h"
 
@@ -25,12 +28,12 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& re
                   bool eliminate) {
     clear();
     eliminated = false;
-    useful = 0;
-    scan_work_at_build = S.row_scan_work;
-    conflicts_at_build = S.stats.conflicts;
+    trial = Trial{};
+    trial.conflicts = S.stats.conflicts;
     int n = S.varCount();
     watches.growTo(n);
     reasons.growTo(n);
+    reason_reduced.growTo(n, 0);
     while (column_of.size() < n) column_of.push(-1);
     Vec<Line> lines; // the xor lines, then (eliminating) the recovered xors
     for (int i = 0; i < xor_lines.size(); i++)
@@ -75,6 +78,7 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& re
 void Gauss::addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate) {
     matrices.push();
     Matrix& m = matrices.last();
+    m.reduced = eliminate;
     // Columns: the unassigned variables; assigned ones (level 0) move into the right-hand side.
     for (int i = 0; i < members.size(); i++) {
         const Line& line = lines[members[i]];
@@ -222,15 +226,23 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
     const uint64_t* row = m.row(r);
     int c = m.watch[2 * r + k];
     int other = m.watch[2 * r + 1 - k];
+    int64_t passed = 0;
+    auto account = [&](bool found) {
+        S.row_scan_work += passed;
+        if (!m.reduced) return;
+        trial.columns += passed;
+        trial.found += found;
+    };
     if (S.value(m.vars[other]) == l_Undef) {
         auto open = [&](int d) {
-            S.row_scan_work++;
+            passed++;
             return d != other && S.value(m.vars[d]) == l_Undef;
         };
         // From the replaced watch on, so that assignments in column order cost one pass.
         int d = scan(row, c + 1, cols, open);
         if (d < 0) d = scan(row, 0, c, open);
         if (d >= 0) {
+            account(false);
             setWatches(mi, r, k, d, other, keep);
             return true;
         }
@@ -241,7 +253,7 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
     int open[2] = {-1, -1};
     int latest = -1, second = -1;
     scan(row, 0, cols, [&](int e) {
-        S.row_scan_work++;
+        passed++;
         Var x = m.vars[e];
         if (S.value(x) == l_Undef) {
             if (open[0] < 0)
@@ -258,6 +270,7 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
             second = e;
         return false;
     });
+    account(open[1] < 0 && (open[0] >= 0 || odd));
     if (open[1] >= 0) {
         setWatches(mi, r, k, open[0], open[1], keep);
         return true;
@@ -270,12 +283,12 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
         Vec<Lit>& why = reasons[u];
         why.clear();
         rowLits(S, m, r, u, why);
-        useful++;
+        reason_reduced[u] = m.reduced;
         return S.bind(Lit(u, !odd), this);
     }
     if (odd) {
         keep = true;
-        useful++;
+        conflict_reduced = m.reduced;
         conflict.clear();
         rowLits(S, m, r, var_Undef, conflict);
         return false;
@@ -304,12 +317,26 @@ Constraint* Gauss::propagate(Solver& S, Lit p) {
     return confl;
 }
 
-bool Gauss::pays(const Solver& S) const {
-    if (S.stats.conflicts - conflicts_at_build < 2000) return true;
-    return S.row_scan_work - scan_work_at_build <= 1000 * (useful + 1);
+bool Gauss::trialOver(const Solver& S) const {
+    return eliminated && !trial.decided && S.stats.conflicts - trial.conflicts >= trial_conflicts;
+}
+
+bool Gauss::pays(const Solver& S) {
+    trial.decided = true;
+    trial.conflicts = S.stats.conflicts - trial.conflicts;
+    return trial.reasons_read >= trial.conflicts;
+}
+
+void Gauss::printTrial(const Solver& S, bool kept) const {
+    std::printf(
+        "%sModern -- xor elimination %s: %" PRId64 " reasons of reduced rows read in %" PRId64
+        " conflicts (the rows forced or refuted %" PRId64 ", passing over %" PRId64 " columns)\n",
+        S.line_prefix, kept ? "kept" : "off", trial.reasons_read, trial.conflicts, trial.found,
+        trial.columns);
 }
 
 void Gauss::explainBefore(Solver&, Lit p, Vec<Lit>& reasonOut) {
+    if (p == lit_Undef ? conflict_reduced : reason_reduced[var(p)]) trial.reasons_read++;
     const Vec<Lit>& from = p == lit_Undef ? conflict : reasons[var(p)];
     for (int i = 0; i < from.size(); i++) reasonOut.push(from[i]);
 }

@@ -37,12 +37,19 @@ class Gauss : public Constraint {
     // propagate what its clauses do. False: the rows have no common solution, or a level-0
     // bind failed.
     bool build(Solver& S, const Vec<Xor*>& lines, const Vec<Vec<Lit>>& recovered, bool eliminate);
-    // Whether the reduced rows earn their keep: a rule on counts, never on time, so that runs
-    // stay repeatable. After a trial of some conflicts, eliminated rows that passed over more
-    // than a thousand columns per literal they forced or conflict they found are not worth
-    // their density; the search then rebuilds the rows without elimination.
-    bool pays(const Solver& S) const;
-    bool eliminated = false; // some group was reduced in the last build
+    // Whether the reduced rows earn their keep, decided once per build after a trial of
+    // trial_conflicts conflicts by a rule on counts, never on time, so that runs stay
+    // repeatable. The rows force mostly what the clauses force too (run after the clauses
+    // reach a fixpoint, they would force next to nothing new); what they add are their
+    // reasons, sums of lines that resolution on the clauses does not find cheaply. So they pay
+    // where conflict analysis reads at least one reduced row's reason per conflict; elsewhere
+    // they cost their visits and add next to nothing, and the search rebuilds the rows
+    // without elimination.
+    static constexpr int64_t trial_conflicts = 2000;
+    bool trialOver(const Solver& S) const;
+    bool pays(const Solver& S);
+    void printTrial(const Solver& S, bool kept) const; // the decision and its counts
+    bool eliminated = false;                           // some group was reduced in the last build
     // The variable of p has just been assigned: visits the rows that watch it. Returns this
     // on a conflict, null otherwise.
     Constraint* propagate(Solver& S, Lit p);
@@ -64,11 +71,18 @@ class Gauss : public Constraint {
     };
 
   private:
-    int64_t useful = 0;             // literals forced and conflicts found since the build
-    int64_t scan_work_at_build = 0; // S.row_scan_work then
-    int64_t conflicts_at_build = 0;
+    // What the reduced rows did since the build.
+    struct Trial {
+        int64_t conflicts = 0;    // the search's count at the build, then during the trial
+        int64_t reasons_read = 0; // by analysis and minimisation
+        int64_t found = 0;        // literals forced and conflicts found
+        int64_t columns = 0;      // passed over
+        bool decided = false;
+    };
+    Trial trial;
 
     struct Matrix {
+        bool reduced = false;
         Vec<Var> vars; // by column
         int words = 0;
         Vec<uint64_t> bits; // row r's words at r * words
@@ -81,6 +95,8 @@ class Gauss : public Constraint {
     Vec<int> column_of;         // per variable, in build: its column in the matrix at hand, or -1
     Vec<Vec<Lit>> reasons;      // per variable forced here: the true literals that forced it
     Vec<Lit> conflict;
+    Vec<char> reason_reduced; // per variable forced here: whether by a reduced row
+    bool conflict_reduced = false;
 
     void clear();
     void addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate);

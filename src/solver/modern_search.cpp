@@ -198,11 +198,14 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
             if (!S.ok) return false;
-            if (has_xors && gauss.eliminated && !gauss.pays(S)) {
-                if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
-                has_xors = xor_lines.size() > 0;
-                progressLine("xor elimination off");
-                continue;
+            if (has_xors && gauss.trialOver(S)) {
+                bool kept = gauss.pays(S);
+                if (S.verbosity >= 1) gauss.printTrial(S, kept);
+                if (!kept) {
+                    if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
+                    has_xors = xor_lines.size() > 0;
+                    continue;
+                }
             }
             if (eliminate_due) {
                 eliminate_due = false;
