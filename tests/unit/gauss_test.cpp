@@ -183,6 +183,40 @@ TEST(Gauss, RebuildAfterLevelZeroAssignments) {
     EXPECT_FALSE(S.ok);
 }
 
+// The rule that turns elimination off reads counts of a trial: the conflicts since the build
+// and how often analysis read a reason of a reduced row. In 1 2 3 and 1 2 4, the reduced row
+// 3 4 alone forces 4 from 3, and the line 1 2 3 alone forces 3 from 1 and 2.
+TEST(Gauss, PaysWhereReducedRowsGiveReasons) {
+    const int64_t trial = Gauss::trial_conflicts;
+    struct RuleCase {
+        const char* name;
+        std::vector<int> decisions;
+        int explained; // the forced literal whose reason is read
+        int64_t reads, conflicts;
+        bool over, kept;
+    };
+    const RuleCase cases[] = {
+        {"the trial runs on", {3}, 4, 0, trial - 1, false, true},
+        {"a reduced row's reason per conflict pays", {3}, 4, trial, trial, true, true},
+        {"fewer do not", {3}, 4, trial - 1, trial, true, false},
+        {"the lines' own reasons do not count", {1, 2}, 3, trial, trial, true, false},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rows rows("xxor 1 2 3 0\nxxor 1 2 4 0", true);
+        Solver& S = rows.problem.S;
+        for (int d : c.decisions) ASSERT_TRUE(rows.decide(d));
+        ASSERT_EQ(S.reason[var(toLit(c.explained))], &rows.gauss);
+        for (int64_t i = 0; i < c.reads; i++) rows.problem.explainBefore(&rows.gauss, c.explained);
+        S.stats.conflicts += c.conflicts;
+        ASSERT_EQ(rows.gauss.trialOver(S), c.over);
+        if (c.over) {
+            EXPECT_EQ(rows.gauss.pays(S), c.kept);
+            EXPECT_FALSE(rows.gauss.trialOver(S)); // decided once per build
+        }
+    }
+}
+
 // A single xor line over many variables costs work in proportion to its length in the modern
 // search: each assignment wakes the row once, and the row's scan for an unassigned variable
 // resumes after the watch it replaces.
