@@ -324,7 +324,8 @@ bool Gauss::trialOver(const Solver& S) const {
 bool Gauss::pays(const Solver& S) {
     trial.decided = true;
     trial.conflicts = S.stats.conflicts - trial.conflicts;
-    return trial.reasons_read >= trial.conflicts;
+    return trial.reasons_read >= trial.conflicts &&
+           trial.columns <= max_columns_per_find * trial.found;
 }
 
 void Gauss::printTrial(const Solver& S, bool kept) const {

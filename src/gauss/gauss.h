@@ -39,13 +39,16 @@ class Gauss : public Constraint {
     bool build(Solver& S, const Vec<Xor*>& lines, const Vec<Vec<Lit>>& recovered, bool eliminate);
     // Whether the reduced rows earn their keep, decided once per build after a trial of
     // trial_conflicts conflicts by a rule on counts, never on time, so that runs stay
-    // repeatable. The rows force mostly what the clauses force too (run after the clauses
-    // reach a fixpoint, they would force next to nothing new); what they add are their
-    // reasons, sums of lines that resolution on the clauses does not find cheaply. So they pay
-    // where conflict analysis reads at least one reduced row's reason per conflict; elsewhere
-    // they cost their visits and add next to nothing, and the search rebuilds the rows
-    // without elimination.
+    // repeatable. The rows force mostly what the clauses and lines force too (run after those
+    // reach a fixpoint, they force next to nothing new, and the search takes many times the
+    // conflicts); what they add is that they force first, with reasons that sum lines, which
+    // resolution does not find cheaply. So they pay where conflict analysis reads at least one
+    // reduced row's reason per conflict, at no more than max_columns_per_find columns passed
+    // over per literal they force or conflict they find (mixed xor and clause problems take
+    // 35 to 40; recovered xors in circuits 65 to 140, at 1.7 to 2.4 times the time per
+    // conflict). Elsewhere the search rebuilds the rows without elimination.
     static constexpr int64_t trial_conflicts = 2000;
+    static constexpr int64_t max_columns_per_find = 50;
     bool trialOver(const Solver& S) const;
     bool pays(const Solver& S);
     void printTrial(const Solver& S, bool kept) const; // the decision and its counts

@@ -183,27 +183,38 @@ TEST(Gauss, RebuildAfterLevelZeroAssignments) {
     EXPECT_FALSE(S.ok);
 }
 
-// The rule that turns elimination off reads counts of a trial: the conflicts since the build
-// and how often analysis read a reason of a reduced row. In 1 2 3 and 1 2 4, the reduced row
-// 3 4 alone forces 4 from 3, and the line 1 2 3 alone forces 3 from 1 and 2.
-TEST(Gauss, PaysWhereReducedRowsGiveReasons) {
+// The rule that turns elimination off reads counts of a trial: the conflicts since the build,
+// how often analysis read a reason of a reduced row, and the columns passed over per literal
+// the reduced rows forced. In 1 2 3 and 1 2 4 the reduced row 3 4 alone forces 4 from 3, and
+// the line 1 2 3 alone forces 3 from 1 and 2. In 1..60 and 1 61 the reduced row 2..61 passes
+// over every column as 2 to 60 are decided, to force 61 at last.
+TEST(Gauss, PaysWhereReducedRowsGiveReasonsCheaply) {
     const int64_t trial = Gauss::trial_conflicts;
+    const std::string pair = "xxor 1 2 3 0\nxxor 1 2 4 0";
+    std::string wide = "xxor";
+    std::vector<int> two_to_sixty;
+    for (int x = 1; x <= 60; x++) wide += " " + std::to_string(x);
+    for (int x = 2; x <= 60; x++) two_to_sixty.push_back(x);
+    wide += " 0\nxxor 1 61 0";
     struct RuleCase {
         const char* name;
+        std::string text;
         std::vector<int> decisions;
         int explained; // the forced literal whose reason is read
         int64_t reads, conflicts;
         bool over, kept;
     };
     const RuleCase cases[] = {
-        {"the trial runs on", {3}, 4, 0, trial - 1, false, true},
-        {"a reduced row's reason per conflict pays", {3}, 4, trial, trial, true, true},
-        {"fewer do not", {3}, 4, trial - 1, trial, true, false},
-        {"the lines' own reasons do not count", {1, 2}, 3, trial, trial, true, false},
+        {"the trial runs on", pair, {3}, 4, 0, trial - 1, false, true},
+        {"a reduced row's reason per conflict pays", pair, {3}, 4, trial, trial, true, true},
+        {"fewer do not", pair, {3}, 4, trial - 1, trial, true, false},
+        {"the lines' own reasons do not count", pair, {1, 2}, 3, trial, trial, true, false},
+        {"nor do rows that pass over many columns per literal forced", wide, two_to_sixty, 61,
+         trial, trial, true, false},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Rows rows("xxor 1 2 3 0\nxxor 1 2 4 0", true);
+        Rows rows(c.text, true);
         Solver& S = rows.problem.S;
         for (int d : c.decisions) ASSERT_TRUE(rows.decide(d));
         ASSERT_EQ(S.reason[var(toLit(c.explained))], &rows.gauss);
