@@ -193,7 +193,10 @@ TEST(Gauss, PaysWhereReducedRowsGiveReasonsCheaply) {
     const std::string pair = "xxor 1 2 3 0\nxxor 1 2 4 0";
     std::string wide = "xxor";
     std::vector<int> two_to_sixty;
-    for (int x = 1; x <= 60; x++) wide += " " + std::to_string(x);
+    for (int x = 1; x <= 60; x++) {
+        wide += ' ';
+        wide += std::to_string(x);
+    }
     for (int x = 2; x <= 60; x++) two_to_sixty.push_back(x);
     wide += " 0\nxxor 1 61 0";
     struct RuleCase {
