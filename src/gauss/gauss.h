@@ -45,7 +45,7 @@ class Gauss : public Constraint {
     // resolution does not find cheaply. So they pay where conflict analysis reads at least one
     // reduced row's reason per conflict, at no more than max_columns_per_find columns passed
     // over per literal they force or conflict they find (mixed xor and clause problems take
-    // 35 to 40; recovered xors in circuits 65 to 140, at 1.7 to 2.4 times the time per
+    // 35 to 40; recovered xors in circuits 60 to 200, at up to 2.4 times the time per
     // conflict). Elsewhere the search rebuilds the rows without elimination.
     static constexpr int64_t trial_conflicts = 2000;
     static constexpr int64_t max_columns_per_find = 50;
