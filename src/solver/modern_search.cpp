@@ -204,6 +204,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!kept) {
                     if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
                     has_xors = xor_lines.size() > 0;
+                    // The recovered xors are gone from the rows, so their variables may be
+                    // eliminated again, and the atmost lines may become counters.
+                    recovered_xors.clear();
+                    in_recovered_xor.clear();
                     continue;
                 }
             }
