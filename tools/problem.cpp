@@ -120,11 +120,9 @@ ReadResult readProblemFile(const std::string& path) {
     Input input = readInput(path.c_str());
     if (input.status != InputStatus::Ok)
         return ReadResult{Problem{}, inputError(input, path.c_str()) + "\n", {}};
-    ReadResult result = readWith([&](ProblemReader& reader, Solver& S) {
-        return reader.parseBuffer(input.text.data, input.text.length, S);
+    return readWith([&](ProblemReader& reader, Solver& S) {
+        return reader.parseAndFree(input.text.data, input.text.length, S);
     });
-    safeFree(input.text.data);
-    return result;
 }
 
 ReadResult stopWhereKindsatStops(ReadResult read) {

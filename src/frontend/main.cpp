@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
         return finish(1);
     }
-    ParseStatus status = reader->parseBuffer(input.text.data, input.text.length, *S);
-    safeFree(input.text.data);
+    ParseStatus status = reader->parseAndFree(input.text.data, input.text.length, *S);
     switch (status) {
     case ParseStatus::ReadError: // only a parse that reads the file itself gives it
         std::fprintf(stderr, "ERROR! Could not read file: %s\n", path);

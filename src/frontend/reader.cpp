@@ -48,9 +48,7 @@ Text readFile(FILE* file) {
 ParseStatus ProblemReader::parseFile(FILE* file, Solver& S) {
     Text text = readFile(file);
     if (text.data == nullptr) return ParseStatus::ReadError;
-    ParseStatus status = parseBuffer(text.data, text.length, S);
-    safeFree(text.data);
-    return status;
+    return parseAndFree(text.data, text.length, S);
 }
 
 static bool isWhitespace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -211,8 +209,17 @@ ParseStatus ProblemReader::numberError(NumberStatus status, char at) {
 }
 
 ParseStatus ProblemReader::parseBuffer(char* text, size_t length, Solver& S) {
+    return parse(text, length, S, false);
+}
+
+ParseStatus ProblemReader::parseAndFree(char* text, size_t length, Solver& S) {
+    return parse(text, length, S, true);
+}
+
+ParseStatus ProblemReader::parse(char* text, size_t length, Solver& S, bool free_text) {
     int unwatched = S.constraints.size();
     ParseStatus status = parseLines(text, length, S, unwatched);
+    if (free_text) safeFree(text);
     S.watchClauses(unwatched);
     if (status != ParseStatus::Ok) return status;
     S.simplifyAtRoot();

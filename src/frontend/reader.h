@@ -47,6 +47,10 @@ class ProblemReader {
     ParseStatus parseFile(FILE* file, Solver& S);
     // text holds length bytes and a zero byte after them; the parse cuts names out in place.
     ParseStatus parseBuffer(char* text, size_t length, Solver& S);
+    // As parseBuffer, on a text from safeMalloc that it frees once the lines are read, before
+    // the clauses are watched and the problem is simplified: the text of a large file and
+    // the watch lists are never held at once.
+    ParseStatus parseAndFree(char* text, size_t length, Solver& S);
     NumberStatus readInts(char*& cursor, Vec<int>& ints);
     // The lines of parseBuffer, up to the end or the first error or conflict.
     ParseStatus parseLines(char* text, size_t length, Solver& S, int& unwatched);
@@ -58,6 +62,7 @@ class ProblemReader {
     void printError(FILE* out) const;
 
   private:
+    ParseStatus parse(char* text, size_t length, Solver& S, bool free_text);
     // What one parse has seen of the problem line, the constraints and the cubes.
     struct Layout {
         const char* counted;      // line feeds are counted up to here
