@@ -1,7 +1,7 @@
 // The one container: a growable array whose storage the caller controls (clear with or
-// without freeing, hand the block over with release). Growth is 2c + 16 from a first block
-// of 16 (reserve sets an exact capacity instead), and elements are relocated bytewise by realloc,
-// which every element type here allows.
+// without freeing, hand the block over with release). Growth is 2c from a first block of 4
+// (reserve sets an exact capacity instead): a watch list of a few entries costs a few words,
+// not dozens. Elements are relocated bytewise by realloc, which every element type here allows.
 #pragma once
 
 #include <climits>
@@ -127,8 +127,8 @@ template <class T> class Vec {
     void grow(int64_t n) {
         if (n <= cap) return;
         if (n > INT_MAX) allocationTooLarge();
-        int64_t c = cap == 0 ? (n < 16 ? 16 : n) : cap;
-        while (c < n) c = c * 2 + 16;
+        int64_t c = cap == 0 ? (n < 4 ? 4 : n) : cap;
+        while (c < n) c = c * 2;
         if (c > INT_MAX) c = INT_MAX;
         data = safeRealloc(data, size_t(c));
         cap = int(c);

@@ -7,7 +7,7 @@
 
 using namespace kindsat;
 
-TEST(Vec, PushGrowsTo16Then48Then112) {
+TEST(Vec, PushGrowsFrom4ByDoubling) {
     Vec<int> v;
     std::vector<int> seen; // each new capacity, with the push that reached it
     for (int i = 1; i <= 241; i++) {
@@ -15,7 +15,7 @@ TEST(Vec, PushGrowsTo16Then48Then112) {
         v.push(i);
         if (v.cap != before) seen.insert(seen.end(), {i, v.cap});
     }
-    EXPECT_EQ(seen, (std::vector<int>{1, 16, 17, 48, 49, 112, 113, 240, 241, 496}));
+    EXPECT_EQ(seen, (std::vector<int>{1, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65, 128, 129, 256}));
     for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
 }
 
@@ -24,10 +24,10 @@ TEST(Vec, TrimCapacity) {
         int pushed, kept, cap;
     } cases[] = {
         {1000, 200, 400},  // a quarter or less of a block above 64 used: room for twice
-        {1000, 253, 1008}, // more than a quarter: kept
+        {1000, 257, 1024}, // more than a quarter: kept
         {1000, 0, 16},     // never less than 16
-        {64, 0, 16},       // 64 pushes have a block of 112: trimmed
-        {48, 0, 48},       // a block of 64 or less stays
+        {65, 0, 16},       // 65 pushes have a block of 128: trimmed
+        {64, 0, 64},       // a block of 64 or less stays
     };
     for (const Case& c : cases) {
         Vec<int> v;
@@ -45,10 +45,10 @@ TEST(Vec, GrowTo) {
         int pushed, n, sz, cap;
     } cases[] = {
         {0, 100, 100, 100}, // no storage yet: exactly n
-        {0, 5, 5, 16},      // but never less than 16
-        {16, 20, 20, 48},   // full: 2c + 16
-        {20, 10, 20, 48},   // n <= sz: nothing, not even cap
-        {20, 20, 20, 48},   {0, 0, 0, 0},
+        {0, 3, 3, 4},       // but never less than 4
+        {16, 20, 20, 32},   // full: 2c
+        {20, 10, 20, 32},   // n <= sz: nothing, not even cap
+        {20, 20, 20, 32},   {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         Vec<int> v;
@@ -72,7 +72,7 @@ TEST(Vec, ClearKeepsOrFreesTheBlock) {
     int* block = v.data;
     v.clear(false);
     EXPECT_EQ(v.size(), 0);
-    EXPECT_EQ(v.cap, 48);
+    EXPECT_EQ(v.cap, 32);
     EXPECT_EQ(v.data, block);
     v.push(7);
     EXPECT_EQ(v.data, block);
@@ -90,15 +90,15 @@ TEST(Vec, ReleaseAndAdopt) {
     EXPECT_EQ(v.size(), 0);
     EXPECT_EQ(v.cap, 0);
     v.push(42); // reusable after release
-    EXPECT_EQ(v.cap, 16);
+    EXPECT_EQ(v.cap, 4);
 
     Vec<int> adopted(block, 4); // the block holds 16, but only 4 are recorded
     EXPECT_EQ(adopted.data, block);
     EXPECT_EQ(adopted.size(), 4);
     EXPECT_EQ(adopted.cap, 4);
     EXPECT_EQ(adopted[3], 3);
-    adopted.push(4); // full at 4: grows to 2 * 4 + 16
-    EXPECT_EQ(adopted.cap, 24);
+    adopted.push(4); // full at 4: grows to 2 * 4
+    EXPECT_EQ(adopted.cap, 8);
     EXPECT_EQ(adopted[0], 0);
 }
 
@@ -112,7 +112,7 @@ TEST(Vec, ShrinkAndPop) {
     EXPECT_EQ(v.last(), 1);
     v.shrink(v.size());
     EXPECT_EQ(v.size(), 0);
-    EXPECT_EQ(v.cap, 16);
+    EXPECT_EQ(v.cap, 8);
 }
 
 TEST(VecDeathTest, ShrinkPastSize) {
