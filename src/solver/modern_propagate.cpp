@@ -43,7 +43,12 @@ bool ModernSearch::takeClauseWatches() {
             Lit other = c->data[0] == ~Lit::fromCode(l) ? c->data[1] : c->data[0];
             watches[l].push(Watch{c, other, c->size() == 2});
         }
+        // The clauses' entries now live here: the block goes, or shrinks to the other kinds.
         ws.shrink(ws.size() - j);
+        if (ws.size() == 0)
+            ws.clear(true);
+        else
+            ws.trimCapacity();
     }
     return !has_xors ||
            gauss.build(S, xor_lines, recovered_xors, S.gauss_elimination && S.proof == nullptr);
@@ -55,7 +60,7 @@ void ModernSearch::returnClauseWatches() {
     xor_watches.clear();
     for (int l = 0; l < watches.size(); l++) {
         for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause);
-        watches[l].clear();
+        watches[l].clear(true);
     }
 }
 

@@ -172,7 +172,9 @@ template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, Vec<Clau
 }
 
 // Drops the watch entries of the dead clauses, each touched list in one pass that keeps the
-// order of the rest, and frees the clauses.
+// order of the rest, and frees the clauses. A list that the sweep empties or mostly empties
+// gives its block back: on a problem that propagation at the root nearly solves, most lists
+// end empty, and their blocks would otherwise stay as large as before.
 static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
     Vec<int> lists;
     S.list_scratch.growTo(S.watches.size(), 0);
@@ -197,6 +199,10 @@ static void dropDeadClauses(Solver& S, Vec<Clause*>& dead) {
         for (int i = 0; i < ws.size(); i++)
             if (!ws[i]->dead) ws[j++] = ws[i];
         ws.shrink(ws.size() - j);
+        if (ws.size() == 0)
+            ws.clear(true);
+        else
+            ws.trimCapacity();
     }
     for (int k = 0; k < dead.size(); k++) dead[k]->remove(S, true);
 }
