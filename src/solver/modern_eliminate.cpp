@@ -410,6 +410,15 @@ int Elimination::run(const Vec<Lit>& frozen) {
     is_frozen.growTo(n, 0);
     for (int i = 0; i < frozen.size(); i++) is_frozen[var(frozen[i])] = 1;
     int64_t literals = 0;
+    // Counted first, so that every list is one block of its exact size.
+    Vec<int> counts;
+    counts.growTo(2 * n, 0);
+    for (int i = 0; i < S.constraints.size(); i++) {
+        Clause* c = static_cast<Clause*>(S.constraints[i]);
+        for (int k = 0; k < c->size(); k++) counts[index(c->data[k])]++;
+    }
+    for (int l = 0; l < 2 * n; l++) occs[l].reserve(counts[l]);
+    counts.clear(true);
     for (int i = 0; i < S.constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         literals += c->size();
