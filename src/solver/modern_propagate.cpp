@@ -28,6 +28,8 @@ bool ModernSearch::takeClauseWatches() {
     watches.growTo(2 * S.varCount());
     for (int l = 0; l < S.watches.size(); l++) {
         Vec<Constraint*>& ws = S.watches[l];
+        // Nearly every entry is a clause's: one block for all of them, not a doubling series.
+        watches[l].reserve(watches[l].size() + ws.size());
         int j = 0;
         for (int i = 0; i < ws.size(); i++) {
             if (has_xors && dynamic_cast<Xor*>(ws[i]) != nullptr) {
