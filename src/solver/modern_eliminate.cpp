@@ -463,6 +463,7 @@ int Elimination::run(const Vec<Lit>& frozen) {
 } // namespace
 
 void ModernSearch::eliminate(const Vec<Lit>& frozen) {
+    if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
     int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);

@@ -18,7 +18,17 @@ ModernSearch::ModernSearch(Solver& S) : S(S) {
     stable = S.settings.start_stable;
     mode_length = mode_switch_at = S.settings.mode_length;
     rephase_at = S.settings.rephase_interval;
-    for (Var x = 0; x < S.varCount(); x++) addVar(x);
+    // The tables for the variables there are, each in one block of its size.
+    int n = S.varCount();
+    order.activity.reserve(n);
+    order.position.reserve(n);
+    order.heap.reserve(n);
+    original_phase.reserve(n);
+    saved_phase.reserve(n);
+    target_phase.reserve(n);
+    best_phase.reserve(n);
+    seen.reserve(n);
+    for (Var x = 0; x < n; x++) addVar(x);
 }
 
 ModernSearch::~ModernSearch() {
