@@ -61,7 +61,7 @@ void ModernSearch::returnClauseWatches() {
     xor_watch_codes.clear();
     xor_watches.clear();
     for (int l = 0; l < watches.size(); l++) {
-        for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause);
+        for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause());
         watches[l].clear(true);
     }
 }
@@ -84,8 +84,8 @@ Constraint* ModernSearch::propagate() {
                 *j++ = w;
                 continue;
             }
-            Clause* c = w.clause;
-            if (w.binary) {
+            Clause* c = w.clause();
+            if (w.binary()) {
                 *j++ = w;
                 if (b == l_False) {
                     confl = c;

@@ -81,7 +81,7 @@ void ModernSearch::collectGarbage(Vec<Clause*>& marked) {
         Vec<Watch>& ws = watches[lists[k]];
         int j = 0;
         for (int i = 0; i < ws.size(); i++)
-            if (!ws[i].clause->garbage) ws[j++] = ws[i];
+            if (!ws[i].clause()->garbage) ws[j++] = ws[i];
         ws.shrink(ws.size() - j);
     }
 }

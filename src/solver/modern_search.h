@@ -18,12 +18,21 @@ namespace kindsat {
 
 // A clause watch of the modern search: the clause and a literal of it (the blocker) that,
 // when true, spares the visit; a binary clause's blocker is its other literal, so its visit
-// never reads the clause.
+// never reads the clause. Whether the clause is binary rides in the lowest bit of its address
+// (clauses are 8-byte aligned), and the entry is packed to 12 bytes: a million clauses' watches
+// take 24 MB instead of 32.
+#pragma pack(push, 4)
 struct Watch {
-    Clause* clause;
+    uintptr_t tagged;
     Lit blocker;
-    bool binary;
+
+    Watch(Clause* c, Lit other, bool binary)
+        : tagged(reinterpret_cast<uintptr_t>(c) | uintptr_t(binary)), blocker(other) {}
+    Clause* clause() const { return reinterpret_cast<Clause*>(tagged & ~uintptr_t(1)); }
+    bool binary() const { return tagged & 1; }
 };
+#pragma pack(pop)
+static_assert(sizeof(Watch) == 12);
 
 class AtMost;
 class Xor;

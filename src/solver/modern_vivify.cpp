@@ -12,7 +12,7 @@ namespace kindsat {
 static void unwatch(Vec<Watch>& ws, Clause* c) {
     int j = 0;
     for (int i = 0; i < ws.size(); i++)
-        if (ws[i].clause != c) ws[j++] = ws[i];
+        if (ws[i].clause() != c) ws[j++] = ws[i];
     ws.shrink(ws.size() - j);
 }
 
