@@ -1,9 +1,18 @@
 #include "constraints/clause.h"
 
+#include <cstddef>
+
 #include "global/sort.h"
 #include "solver/solver.h"
 
 namespace kindsat {
+
+// Clause is not standard-layout (it has a table), but the compilers we build with place the
+// literals at a fixed offset, which offsetof reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static constexpr size_t literals_offset = offsetof(Clause, data);
+#pragma GCC diagnostic pop
 
 bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (out != nullptr) *out = nullptr;
@@ -39,10 +48,14 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
     // arena. Learnt clauses come and go with reduction, which compacts their arena.
     static_assert(alignof(Clause) <= Arena::alignment);
     Arena& arena = learnt ? S.learnt_arena : S.clause_arena;
-    size_t bytes = sizeof(Clause) + n * sizeof(Lit) + (learnt ? sizeof(float) : 0);
+    // A problem clause's literals start in the tail of the Constraint part, right after its
+    // flag word. A learnt clause keeps four bytes more, the block its compaction copies:
+    // learnt clauses are few beside a large problem's.
+    size_t bytes = learnt ? sizeof(Clause) + n * sizeof(Lit) + sizeof(float)
+                          : literals_offset + n * sizeof(Lit);
     Clause* c = new (allocate(arena, bytes)) Clause();
     c->in_learnt_arena = learnt;
-    c->header = (uint32_t(n) << 1) | (learnt ? 1u : 0u);
+    c->header = headerOf(n, learnt);
     for (int i = 0; i < n; i++) c->data[i] = ps[i];
     if (learnt) {
         c->activity() = 0.0f;
@@ -69,7 +82,7 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
 void* Clause::allocate(Arena& arena, size_t bytes) {
     // From the kind flag, after the table pointer, to the end of the second literal.
     static_assert(sizeof(Clause) == sizeof(void*) + 2 * sizeof(uint32_t));
-    return arena.allocate(bytes, sizeof(void*), sizeof(Clause) + 2 * sizeof(Lit));
+    return arena.allocate(bytes, sizeof(void*), literals_offset + 2 * sizeof(Lit));
 }
 
 void Clause::remove(Solver& S, bool freeOnly) {

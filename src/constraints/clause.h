@@ -12,11 +12,7 @@ namespace kindsat {
 
 class Clause : public Constraint {
   public:
-    // Set on the classic search's learnt clauses, which live in the solver's learnt arena;
-    // the other learnt clauses have blocks of their own.
-    bool in_learnt_arena = false;
-    uint32_t header; // size << 1 | learnt
-    Lit data[];      // size literals, then one float
+    Lit data[]; // size literals, then one float
 
     Clause() { is_clause = true; }
 
@@ -34,6 +30,14 @@ class Clause : public Constraint {
     // line: the kind flag, the size and the two watched literals.
     static void* allocate(Arena& arena, size_t bytes);
 
+    // The longest clause the header holds; a longer one would need some 2^27 variables.
+    static constexpr int max_size = (1 << 27) - 1;
+    // The header of a clause of n literals; a longer clause than max_size is an allocation
+    // failure.
+    static uint32_t headerOf(int n, bool is_learnt) {
+        if (n > max_size) allocationTooLarge();
+        return (uint32_t(n) << 1) | (is_learnt ? 1u : 0u);
+    }
     int size() const { return int(header >> 1); }
     bool learnt() const { return header & 1; }
     // The slot after the last literal is only ever accessed as a float.

@@ -3,6 +3,8 @@
 // registered with the reader, which calls create on it for every line of that kind.
 #pragma once
 
+#include <cstdint>
+
 #include "global/lit.h"
 #include "global/vec.h"
 
@@ -12,14 +14,21 @@ class Solver;
 
 class Constraint {
   public:
+    // The flags and the clause kind's header share one word, so that a clause's literals
+    // follow right after it: a problem clause of three literals takes 24 bytes, not 32.
     // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
     // instead of through the table, since nearly every visited watch is a clause.
-    bool is_clause = false;
+    bool is_clause : 1 = false;
     // Set on a clause about to be freed (by the modern search, and by the classic reduction),
     // so that one pass over each watch list can drop every such clause.
-    bool garbage = false;
+    bool garbage : 1 = false;
     // Set on a clause that the root sweep is taking out, while its watch entries are dropped.
-    bool dead = false;
+    bool dead : 1 = false;
+    // Set on the classic search's learnt clauses, which live in the solver's learnt arena;
+    // the other learnt clauses have blocks of their own.
+    bool in_learnt_arena : 1 = false;
+    // A clause's size << 1 | learnt (Clause::headerOf); 0 in the other kinds.
+    uint32_t header : 28 = 0;
 
     // Builds a new constraint of this kind from the numbers of one problem line, at decision
     // level 0. Writes out (null, or the new object, already watched). False: a conflict.

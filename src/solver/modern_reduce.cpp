@@ -29,7 +29,7 @@ Clause* ModernSearch::storeLearnt(Vec<Lit>& lits, int glue) {
     int n = lits.size();
     Clause* c =
         allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float) + Clause::modern_tail_bytes);
-    c->header = (uint32_t(n) << 1) | 1u;
+    c->header = Clause::headerOf(n, true);
     for (int i = 0; i < n; i++) c->data[i] = lits[i];
     c->activity() = 0.0f;
     c->glue() = uint32_t(glue);

@@ -45,8 +45,10 @@ Constraint* Solver::propagate() {
             bool keep = false;
             Constraint* c = entries[i];
             // Visiting a constraint mostly waits for its memory: fetch the one two entries on,
-            // from its kind flag on (a clause's visit reads that line alone).
-            if (i + 2 < n) __builtin_prefetch(&entries[i + 2]->is_clause);
+            // from its flag word (after the table pointer) on: a clause's visit reads that line
+            // alone.
+            if (i + 2 < n)
+                __builtin_prefetch(reinterpret_cast<const char*>(entries[i + 2]) + sizeof(void*));
             bool fine;
             if (c->is_clause)
                 fine = static_cast<Clause*>(c)->Clause::propagate(*this, p, keep);
