@@ -23,21 +23,31 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
     backtrack_level = 0;
     do {
         KS_CHECK("solver", confl != NULL);
-        reason_lits.clear();
-        confl->explain(*this, p, reason_lits);
-        if (proof != nullptr && !confl->is_clause)
-            proofReason(p, reason_lits.data, reason_lits.size());
-        for (int k = 0; k < reason_lits.size(); k++) {
-            Lit q = reason_lits[k];
-            Var x = var(q);
-            if (seen[x]) continue;
+        // Marks the false literal f of the reason: one more path at this level, or a literal
+        // of the learnt clause.
+        auto mark = [&](Lit f) {
+            Var x = var(f);
+            if (seen[x]) return;
             seen[x] = 1;
             if (level[x] == decisionLevel())
                 path_count++;
             else {
-                learnt_lits.push(~q);
+                learnt_lits.push(f);
                 if (level[x] > backtrack_level) backtrack_level = level[x];
             }
+        };
+        if (confl->is_clause) {
+            // What Clause::explain gives, read in place: the literals after the implied one
+            // (all of them for the conflict), and the bump of a learnt clause.
+            Clause* c = static_cast<Clause*>(confl);
+            KS_CHECK("solver", p == lit_Undef || p == c->data[0]);
+            for (int i = p == lit_Undef ? 0 : 1, n = c->size(); i < n; i++) mark(c->data[i]);
+            if (c->learnt()) bumpClauseActivity(c);
+        } else {
+            reason_lits.clear();
+            confl->explain(*this, p, reason_lits);
+            if (proof != nullptr) proofReason(p, reason_lits.data, reason_lits.size());
+            for (int k = 0; k < reason_lits.size(); k++) mark(~reason_lits[k]);
         }
         // Walk back to the next marked literal; its reason is read before unbindLast resets it.
         do {
