@@ -29,10 +29,6 @@ void VarOrder::update(Var x) {
     position[x] = i;
 }
 
-void VarOrder::undo(Var x) {
-    if (inOrder(x) && position[x] < scan_pos) scan_pos = position[x];
-}
-
 Var VarOrder::select(double random_choice_rate) {
     double r = randomFraction(seed);
     // With no decision variable there is nothing to pick at random; the scan then finds none.

@@ -20,7 +20,10 @@ class VarOrder {
 
     void addVar(bool decision_var);
     void update(Var x);
-    void undo(Var x);
+    // Inline: every unbind calls it.
+    void undo(Var x) {
+        if (inOrder(x) && position[x] < scan_pos) scan_pos = position[x];
+    }
     Var select(double random_choice_rate);
     bool inOrder(Var x) const { return position[x] != -1; }
 };
