@@ -134,6 +134,7 @@ void Solver::decayVarActivity() {
 
 void Solver::rescaleVarActivities() {
     for (int x = 0; x < varCount(); x++) activity[x] *= var_activity_rescale;
+    var_order.rescale(var_activity_rescale);
     var_bump *= var_activity_rescale;
 }
 

@@ -12,11 +12,13 @@
 namespace kindsat {
 
 // What the tables hold for each variable: two watch lists and an undo list, the reason,
-// value (and one per literal), level and activity, the order's position and entry, the
-// analysis mark, the model, and the root sweep's and watchClauses' scratch per watch list.
-static constexpr int64_t bytes_per_var =
-    3 * sizeof(Vec<Constraint*>) + sizeof(Constraint*) + 3 * sizeof(signed char) + sizeof(int) +
-    sizeof(double) + 2 * sizeof(int) + sizeof(char) + sizeof(TruthValue) + 2 * sizeof(int);
+// value (and one per literal), level and activity, the order's position, entry and entry's
+// activity, the analysis mark, the model, and the root sweep's and watchClauses' scratch per
+// watch list.
+static constexpr int64_t bytes_per_var = 3 * sizeof(Vec<Constraint*>) + sizeof(Constraint*) +
+                                         3 * sizeof(signed char) + sizeof(int) + sizeof(double) +
+                                         2 * sizeof(int) + sizeof(double) + sizeof(char) +
+                                         sizeof(TruthValue) + 2 * sizeof(int);
 
 // The address-space limit, else the machine's memory; unknown, no limit.
 static int64_t memoryLimit() {

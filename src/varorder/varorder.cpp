@@ -10,7 +10,9 @@ VarOrder::VarOrder(const Vec<signed char>& assigns, const Vec<double>& activity)
 void VarOrder::addVar(bool decision_var) {
     Var v = position.size();
     position.push(decision_var ? order.size() : -1);
-    if (decision_var) order.push(v);
+    if (!decision_var) return;
+    order.push(v);
+    order_activity.push(activity[v]);
 }
 
 // One insertion step toward the front: x passes only strictly less active variables, so among
@@ -19,14 +21,21 @@ void VarOrder::update(Var x) {
     if (!inOrder(x)) return;
     int i = position[x];
     double a = activity[x];
-    while (i > 0 && activity[order[i - 1]] < a) {
+    while (i > 0 && order_activity[i - 1] < a) {
         Var passed = order[i - 1];
         order[i] = passed;
+        order_activity[i] = order_activity[i - 1];
         position[passed] = i; // one place back: a store, not an increment
         i--;
     }
     order[i] = x;
+    order_activity[i] = a;
     position[x] = i;
+}
+
+// The same product as the variables' table gets, so the two stay equal.
+void VarOrder::rescale(double factor) {
+    for (int i = 0; i < order_activity.size(); i++) order_activity[i] *= factor;
 }
 
 Var VarOrder::select(double random_choice_rate) {

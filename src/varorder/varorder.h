@@ -13,6 +13,9 @@ class VarOrder {
     const Vec<double>& activity;
     Vec<int> position; // index in order, -1 for a variable that is never decided
     Vec<Var> order;
+    // The activity of order[i], beside it: a move compares along one array, not through the
+    // variables' table. Equal to that table's entry after every update and rescale.
+    Vec<double> order_activity;
     double seed;
     int scan_pos = 0;
 
@@ -20,6 +23,8 @@ class VarOrder {
 
     void addVar(bool decision_var);
     void update(Var x);
+    // Follows the rescale of every activity by factor.
+    void rescale(double factor);
     // Inline: every unbind calls it.
     void undo(Var x) {
         if (inOrder(x) && position[x] < scan_pos) scan_pos = position[x];
