@@ -44,8 +44,9 @@ def main():
             by_problem[(r["family"], r["problem"])][r["solver"]] = max(float(r["wall_s"]), 1e-4)
 
     fig, (ax1, ax2) = plt.subplots(1, 2, figsize=(16, 6.5), gridspec_kw={"width_ratios": [2, 1]})
-    if "kindsat" in solvers:
-        pairs = [(k, p) for k in ("kindsat", "kindsat-cnf") if k in solvers for p in solvers if not p.startswith("kindsat")]
+    # kindsat against each peer; with no peer in the run, the times themselves.
+    pairs = [(k, p) for k in ("kindsat", "kindsat-cnf") if k in solvers for p in solvers if not p.startswith("kindsat")]
+    if pairs:
         width = 0.8 / len(pairs)
         for i, (k, p) in enumerate(pairs):
             ys = []
