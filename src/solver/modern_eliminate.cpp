@@ -54,8 +54,11 @@ class Elimination {
 
     bool kept(Var x) const { return x < keep.size() && keep[x]; }
 
-    Vec<Vec<Clause*>> occs; // by literal; garbage is dropped as the lists are read
-    Vec<int> mark;          // by literal: == stamp when marked
+    // By literal, the clauses as positions in S.constraints: half the bytes of pointers.
+    // Garbage is dropped as the lists are read.
+    Vec<Vec<int>> occs;
+    Clause* clauseAt(int i) const { return static_cast<Clause*>(S.constraints[i]); }
+    Vec<int> mark; // by literal: == stamp when marked
     int stamp = 0;
     Vec<char> touched;  // by variable: its clauses changed since it was last tried
     Vec<Clause*> queue; // new clauses to subsume and strengthen others with
@@ -89,13 +92,13 @@ class Elimination {
 };
 
 void Elimination::live(Lit l, Vec<Clause*>& out) {
-    Vec<Clause*>& list = occs[index(l)];
+    Vec<int>& list = occs[index(l)];
     int j = 0;
     for (int i = 0; i < list.size(); i++)
-        if (!list[i]->garbage) list[j++] = list[i];
+        if (!clauseAt(list[i])->garbage) list[j++] = list[i];
     list.shrink(list.size() - j);
     out.clear();
-    for (int i = 0; i < list.size(); i++) out.push(list[i]);
+    for (int i = 0; i < list.size(); i++) out.push(clauseAt(list[i]));
 }
 
 // No literal assigned: gates are sought among such clauses only.
@@ -115,7 +118,7 @@ void Elimination::add(Vec<Lit>& lits) {
     Clause* c = nullptr;
     mustHold(Clause::buildClause(S, lits, false, &c));
     S.constraints.push(c);
-    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
+    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(S.constraints.size() - 1);
     touch(c);
     queue.push(c);
 }
@@ -339,6 +342,9 @@ bool Elimination::tryEliminate(Var x, int bound) {
         }
     }
     eliminated[x] = 1;
+    // Nothing reads an eliminated variable's lists again.
+    occs[index(p)].clear(true);
+    occs[index(~p)].clear(true);
     return true;
 }
 
@@ -362,7 +368,7 @@ void Elimination::subsumeWith(Clause* c) {
         int list = index(side == 0 ? least : ~least);
         // By index: a strengthened clause may join this very list.
         for (int i = 0; i < occs[list].size(); i++) {
-            Clause* d = occs[list][i];
+            Clause* d = clauseAt(occs[list][i]);
             if (d == c || d->garbage || d->size() < c->size()) continue;
             subsumption_effort += d->size();
             int hits = 0;
@@ -422,7 +428,7 @@ int Elimination::run(const Vec<Lit>& frozen) {
     for (int i = 0; i < S.constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         literals += c->size();
-        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
+        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(i);
         queue.push(c);
     }
     budget = std::max(min_effort, effort_per_literal * literals);
@@ -462,13 +468,20 @@ int Elimination::run(const Vec<Lit>& frozen) {
 
 } // namespace
 
-void ModernSearch::eliminate(const Vec<Lit>& frozen) {
+void ModernSearch::eliminate(const Vec<Lit>& frozen, bool rewatch) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
+    // Elimination reads its occurrence lists only: the watch lists go while it runs, and the
+    // clauses it builds are watched with the rest afterwards, in the same order.
+    if (rewatch) {
+        for (int l = 0; l < S.watches.size(); l++) S.watches[l].clear(true);
+        S.defer_watches = true;
+    }
     int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);
+    S.defer_watches = false;
     // Subsumption alone may have dropped clauses; sweep whenever anything is garbage.
-    for (int l = 0; l < S.watches.size(); l++) {
+    for (int l = 0; l < S.watches.size() && !rewatch; l++) {
         Vec<Constraint*>& ws = S.watches[l];
         int j = 0;
         for (int i = 0; i < ws.size(); i++)
@@ -484,6 +497,7 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
             S.constraints[j++] = c;
     }
     S.constraints.shrink(S.constraints.size() - j);
+    if (rewatch) S.watchClauses(0);
     if (S.verbosity >= 1)
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
 }
@@ -493,7 +507,7 @@ void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
     if (!S.settings.eliminate || has_kinds || xor_lines.size() > 0 || recovered_xors.size() > 0)
         return;
     returnClauseWatches();
-    eliminate(frozen);
+    eliminate(frozen, false);
     mustHold(takeClauseWatches());
     Vec<Clause*> marked;
     for (int i = 0; i < learnts.size(); i++) {
