@@ -91,7 +91,7 @@ bool ModernSearch::switchToCounters() {
     }
     returnClauseWatches();
     bool fine = encodeAtMosts();
-    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>(), false);
+    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>());
     return takeClauseWatches() && fine;
 }
 

@@ -435,6 +435,7 @@ int Elimination::run(const Vec<Lit>& frozen) {
     // The queue is taken from its end: the largest first in, the smallest first out.
     sort(queue, [](Clause* x, Clause* y) { return x->size() > y->size(); });
     emptyQueue();
+    queue.clear(true); // the problem's clauses made it large; new clauses come a few at a time
 
     int count = 0, bound = 0;
     Vec<Var> candidates;
@@ -468,12 +469,34 @@ int Elimination::run(const Vec<Lit>& frozen) {
 
 } // namespace
 
-void ModernSearch::eliminate(const Vec<Lit>& frozen, bool rewatch) {
+// Whether the watch lists hold the constraints' watches and nothing else, each list in the
+// order of the constraints: then watchClauses builds them again exactly.
+static bool watchedInOrder(Solver& S) {
+    Vec<int>& seen = S.list_scratch;
+    seen.growTo(S.watches.size(), 0);
+    bool in_order = true;
+    for (int i = 0; i < S.constraints.size() && in_order; i++) {
+        Clause* c = static_cast<Clause*>(S.constraints[i]);
+        for (int w = 0; w < 2 && in_order; w++) {
+            int l = index(~c->data[w]);
+            in_order = seen[l] < S.watches[l].size() && S.watches[l][seen[l]] == c;
+            seen[l]++;
+        }
+    }
+    for (int l = 0; l < S.watches.size(); l++) {
+        in_order = in_order && seen[l] == S.watches[l].size();
+        seen[l] = 0;
+    }
+    return in_order;
+}
+
+void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
     // Elimination reads its occurrence lists only: the watch lists go while it runs, and the
     // clauses it builds are watched with the rest afterwards, in the same order.
+    bool rewatch = watchedInOrder(S);
     if (rewatch) {
         for (int l = 0; l < S.watches.size(); l++) S.watches[l].clear(true);
         S.defer_watches = true;
@@ -507,7 +530,7 @@ void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
     if (!S.settings.eliminate || has_kinds || xor_lines.size() > 0 || recovered_xors.size() > 0)
         return;
     returnClauseWatches();
-    eliminate(frozen, false);
+    eliminate(frozen);
     mustHold(takeClauseWatches());
     Vec<Clause*> marked;
     for (int i = 0; i < learnts.size(); i++) {

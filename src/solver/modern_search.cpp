@@ -154,7 +154,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
         if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
     if (walk_seed == 0) walk_seed = S.var_order.seed;
     recoverXorsOnce();
-    if (!elimination_done && S.settings.eliminate) eliminate(assumptions, true);
+    if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();

@@ -88,9 +88,7 @@ class ModernSearch {
 
     // modern_eliminate.cpp
     // Before the first solve, at level 0: eliminates variables, none of those in frozen.
-    // rewatch: the watch lists hold just the constraints, in their order, so they can be
-    // freed and built again.
-    void eliminate(const Vec<Lit>& frozen, bool rewatch);
+    void eliminate(const Vec<Lit>& frozen);
     // At level 0 between solves: gives the eliminated variables of lits back to the problem
     // (all of them, for restoreAll), before a clause, a kind line, an assumption or the
     // classic search names them.
