@@ -54,11 +54,8 @@ class Elimination {
 
     bool kept(Var x) const { return x < keep.size() && keep[x]; }
 
-    // By literal, the clauses as positions in S.constraints: half the bytes of pointers.
-    // Garbage is dropped as the lists are read.
-    Vec<Vec<int>> occs;
-    Clause* clauseAt(int i) const { return static_cast<Clause*>(S.constraints[i]); }
-    Vec<int> mark; // by literal: == stamp when marked
+    Vec<Vec<Clause*>> occs; // by literal; garbage is dropped as the lists are read
+    Vec<int> mark;          // by literal: == stamp when marked
     int stamp = 0;
     Vec<char> touched;  // by variable: its clauses changed since it was last tried
     Vec<Clause*> queue; // new clauses to subsume and strengthen others with
@@ -92,13 +89,13 @@ class Elimination {
 };
 
 void Elimination::live(Lit l, Vec<Clause*>& out) {
-    Vec<int>& list = occs[index(l)];
+    Vec<Clause*>& list = occs[index(l)];
     int j = 0;
     for (int i = 0; i < list.size(); i++)
-        if (!clauseAt(list[i])->garbage) list[j++] = list[i];
+        if (!list[i]->garbage) list[j++] = list[i];
     list.shrink(list.size() - j);
     out.clear();
-    for (int i = 0; i < list.size(); i++) out.push(clauseAt(list[i]));
+    for (int i = 0; i < list.size(); i++) out.push(list[i]);
 }
 
 // No literal assigned: gates are sought among such clauses only.
@@ -118,7 +115,7 @@ void Elimination::add(Vec<Lit>& lits) {
     Clause* c = nullptr;
     mustHold(Clause::buildClause(S, lits, false, &c));
     S.constraints.push(c);
-    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(S.constraints.size() - 1);
+    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
     touch(c);
     queue.push(c);
 }
@@ -368,7 +365,7 @@ void Elimination::subsumeWith(Clause* c) {
         int list = index(side == 0 ? least : ~least);
         // By index: a strengthened clause may join this very list.
         for (int i = 0; i < occs[list].size(); i++) {
-            Clause* d = clauseAt(occs[list][i]);
+            Clause* d = occs[list][i];
             if (d == c || d->garbage || d->size() < c->size()) continue;
             subsumption_effort += d->size();
             int hits = 0;
@@ -428,7 +425,7 @@ int Elimination::run(const Vec<Lit>& frozen) {
     for (int i = 0; i < S.constraints.size(); i++) {
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         literals += c->size();
-        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(i);
+        for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
         queue.push(c);
     }
     budget = std::max(min_effort, effort_per_literal * literals);
