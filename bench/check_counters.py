@@ -190,6 +190,10 @@ def run(kindsat, path):
 def problems(workdir):
     """The (name, path) pairs of the set; the generated problems are written to workdir."""
     result = [(p, os.path.join(CORPUS, p)) for p in CORPUS_PROBLEMS]
+    # A missing corpus would read as a changed search (every such problem an error).
+    missing = [path for _, path in result if not os.path.exists(path)]
+    if missing:
+        sys.exit("corpus problem not found: %s (set KINDSAT_CORPUS_DIR)" % missing[0])
     for name, make in GENERATED.items():
         path = os.path.join(workdir, name + ".cnf")
         write_problem(path, name, make())
