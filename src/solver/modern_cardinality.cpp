@@ -72,7 +72,7 @@ static AtMost* counted(const Solver& S, Constraint* c, int64_t vars_before) {
 }
 
 bool ModernSearch::switchToCounters() {
-    KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors && recovered_xors.size() == 0);
+    KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors);
     bool clauses_after = true;
     int64_t vars = S.varCount();
     for (int i = 0; i < S.constraints.size(); i++) {

@@ -524,8 +524,7 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
 
 void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
     // Xor rows, from lines or recovered from clauses, are built once per solve: none here.
-    if (!S.settings.eliminate || has_kinds || xor_lines.size() > 0 || recovered_xors.size() > 0)
-        return;
+    if (!S.settings.eliminate || has_kinds || has_xors) return;
     returnClauseWatches();
     eliminate(frozen);
     mustHold(takeClauseWatches());

@@ -227,7 +227,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!S.ok) return false;
                 continue;
             }
-            if (!counters_done && S.proof == nullptr && !has_xors && recovered_xors.size() == 0 &&
+            if (!counters_done && S.proof == nullptr && !has_xors &&
                 S.stats.conflicts >= S.settings.counters_after) {
                 counters_done = true;
                 if (!switchToCounters()) return false;
