@@ -1,6 +1,7 @@
 #include "constraints/clause.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "global/sort.h"
 #include "solver/solver.h"
@@ -48,12 +49,7 @@ bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
     // arena. Learnt clauses come and go with reduction, which compacts their arena.
     static_assert(alignof(Clause) <= Arena::alignment);
     Arena& arena = learnt ? S.learnt_arena : S.clause_arena;
-    // A problem clause's literals start in the tail of the Constraint part, right after its
-    // flag word. A learnt clause keeps four bytes more, the block its compaction copies:
-    // learnt clauses are few beside a large problem's.
-    size_t bytes = learnt ? sizeof(Clause) + n * sizeof(Lit) + sizeof(float)
-                          : literals_offset + n * sizeof(Lit);
-    Clause* c = new (allocate(arena, bytes)) Clause();
+    Clause* c = new (allocate(arena, blockBytes(n, learnt))) Clause();
     c->in_learnt_arena = learnt;
     c->header = headerOf(n, learnt);
     for (int i = 0; i < n; i++) c->data[i] = ps[i];
@@ -83,6 +79,32 @@ void* Clause::allocate(Arena& arena, size_t bytes) {
     // From the kind flag, after the table pointer, to the end of the second literal.
     static_assert(sizeof(Clause) == sizeof(void*) + 2 * sizeof(uint32_t));
     return arena.allocate(bytes, sizeof(void*), literals_offset + 2 * sizeof(Lit));
+}
+
+// A problem clause's literals start in the tail of the Constraint part, right after its flag
+// word. A learnt clause keeps four bytes more, the block its compaction copies: learnt clauses
+// are few beside a large problem's.
+size_t Clause::blockBytes(int n, bool learnt) {
+    return learnt ? sizeof(Clause) + n * sizeof(Lit) + sizeof(float)
+                  : literals_offset + n * sizeof(Lit);
+}
+
+Clause* Clause::moveTo(Arena& to) {
+    static_assert(2 * sizeof(Lit) >= sizeof(Clause*),
+                  "a clause's first two literals hold a pointer");
+    size_t bytes = blockBytes(size(), learnt());
+    // Bytewise, table pointer and all: a relocation, as the lists' own growth does.
+    void* block = allocate(to, bytes);
+    std::memcpy(block, static_cast<const void*>(this), bytes);
+    Clause* moved = static_cast<Clause*>(block);
+    std::memcpy(data, &moved, sizeof(moved));
+    return moved;
+}
+
+Clause* Clause::forwarded(Clause* old) {
+    Clause* to;
+    std::memcpy(&to, old->data, sizeof(to));
+    return to;
 }
 
 void Clause::remove(Solver& S, bool freeOnly) {

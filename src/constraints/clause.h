@@ -29,6 +29,12 @@ class Clause : public Constraint {
     // The block of a clause of that many bytes in arena, placed so that a visit reads one cache
     // line: the kind flag, the size and the two watched literals.
     static void* allocate(Arena& arena, size_t bytes);
+    // The bytes of the block buildClause takes for a clause of n literals.
+    static size_t blockBytes(int n, bool learnt);
+    // Copies a clause of an arena (a problem clause, or a learnt one of the classic search)
+    // into to, and leaves the new address over its first literals for forwarded.
+    Clause* moveTo(Arena& to);
+    static Clause* forwarded(Clause* old);
 
     // The longest clause the header holds; a longer one would need some 2^27 variables.
     static constexpr int max_size = (1 << 27) - 1;

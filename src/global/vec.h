@@ -10,6 +10,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "global/check.h"
 
 namespace kindsat {
@@ -29,6 +33,15 @@ template <class T> T* safeRealloc(T* ptr, size_t size) {
 
 template <class T> void safeFree(T* ptr) {
     if (ptr != nullptr) std::free(static_cast<void*>(ptr));
+}
+
+// Gives the pages of freed blocks back to the system. Many small blocks freed at once (a
+// table of lists) leave holes that a large block cannot take, and those pages would count
+// toward the process's peak beside the new ones the large block takes.
+inline void releaseFreePages() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // The allocation failure for a request that does not even fit the element count.
@@ -67,6 +80,17 @@ template <class T> class Vec {
     void push() {
         if (sz == cap) grow(int64_t(sz) + 1);
         new (&data[sz]) T();
+        sz++;
+    }
+    // push, growing a full block by half instead of doubling: for the many short lists
+    // (watches, occurrences) whose blocks together matter more than a few more reallocations.
+    void pushGrowingByHalf(const T& x) {
+        if (sz == cap) {
+            if (sz == INT_MAX) allocationTooLarge();
+            int64_t c = int64_t(cap) + cap / 2;
+            reserve(c < 4 ? 4 : c > INT_MAX ? INT_MAX : int(c));
+        }
+        new (&data[sz]) T(x);
         sz++;
     }
     void pop() { data[--sz].~T(); }
@@ -109,6 +133,12 @@ template <class T> class Vec {
         safeFree(data);
         data = block;
         cap = c;
+    }
+    // Shrinks the block to the elements there are: for a large table done growing.
+    void fitCapacity() {
+        if (sz == cap) return;
+        data = safeRealloc(data, size_t(sz));
+        cap = sz;
     }
     T* release() {
         T* block = data;

@@ -5,28 +5,16 @@
 // clauses the reduction took out (marked garbage), one pass per list instead of a search per
 // entry. The lists keep their other entries and their order; only the addresses change, and
 // nothing the search decides depends on them.
-#include <cstring>
-
 #include "constraints/clause.h"
 #include "solver/solver.h"
 
 namespace kindsat {
-
-// A moved clause's old block holds the new address over its first literals, and its dead flag
-// says so; live clauses are never dead outside the root sweep.
-static Clause* forwarded(Clause* old) {
-    Clause* to;
-    std::memcpy(&to, old->data, sizeof(to));
-    return to;
-}
 
 static bool inLearntArena(Constraint* c) {
     return c->is_clause && static_cast<Clause*>(c)->in_learnt_arena;
 }
 
 void Solver::compactLearnts() {
-    static_assert(2 * sizeof(Lit) >= sizeof(Clause*),
-                  "a clause's first two literals hold a pointer");
     Arena fresh;
     for (int l = 0; l < watches.size(); l++) {
         Vec<Constraint*>& ws = watches[l];
@@ -39,23 +27,20 @@ void Solver::compactLearnts() {
             }
             Clause* old = static_cast<Clause*>(ws[i]);
             if (old->garbage) continue; // dropped by the reduction: its entries go here
+            // A moved clause's dead flag says so; live clauses are never dead outside the
+            // root sweep.
             if (!old->dead) {
-                size_t bytes = sizeof(Clause) + old->size() * sizeof(Lit) + sizeof(float);
-                // Bytewise, table pointer and all: a relocation, as the lists' own growth does.
-                void* block = Clause::allocate(fresh, bytes);
-                std::memcpy(block, static_cast<const void*>(old), bytes);
-                Clause* moved = static_cast<Clause*>(block);
-                std::memcpy(old->data, &moved, sizeof(moved));
+                old->moveTo(fresh);
                 old->dead = true;
             }
-            ws[j++] = forwarded(old);
+            ws[j++] = Clause::forwarded(old);
         }
         ws.shrink(ws.size() - j);
     }
     for (int x = 0; x < reason.size(); x++)
         if (reason[x] != nullptr && inLearntArena(reason[x]))
-            reason[x] = forwarded(static_cast<Clause*>(reason[x]));
-    for (int i = 0; i < learnts.size(); i++) learnts[i] = forwarded(learnts[i]);
+            reason[x] = Clause::forwarded(static_cast<Clause*>(reason[x]));
+    for (int i = 0; i < learnts.size(); i++) learnts[i] = Clause::forwarded(learnts[i]);
     learnt_arena.swap(fresh);
 }
 

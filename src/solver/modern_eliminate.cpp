@@ -115,7 +115,7 @@ void Elimination::add(Vec<Lit>& lits) {
     Clause* c = nullptr;
     mustHold(Clause::buildClause(S, lits, false, &c));
     S.constraints.push(c);
-    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
+    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].pushGrowingByHalf(c);
     touch(c);
     queue.push(c);
 }
@@ -491,33 +491,24 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
         if (!S.constraints[i]->is_clause) return;
-    // Elimination reads its occurrence lists only: the watch lists go while it runs, and the
-    // clauses it builds are watched with the rest afterwards, in the same order.
+    // Elimination reads its occurrence lists only: the watch lists, and their table, go while
+    // it runs, and the clauses it builds are watched with the rest afterwards, in the same
+    // order.
     bool rewatch = watchedInOrder(S);
+    int lists = S.watches.size();
     if (rewatch) {
-        for (int l = 0; l < S.watches.size(); l++) S.watches[l].clear(true);
+        S.watches.clear(true);
         S.defer_watches = true;
     }
     int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);
     S.defer_watches = false;
-    // Subsumption alone may have dropped clauses; sweep whenever anything is garbage.
-    for (int l = 0; l < S.watches.size() && !rewatch; l++) {
-        Vec<Constraint*>& ws = S.watches[l];
-        int j = 0;
-        for (int i = 0; i < ws.size(); i++)
-            if (!ws[i]->garbage) ws[j++] = ws[i];
-        ws.shrink(ws.size() - j);
+    releaseFreePages(); // the occurrence lists' before the compaction's fresh arena
+    // The clauses taken out (by elimination or subsumption) leave the arena and the lists.
+    S.compactProblemClauses();
+    if (rewatch) {
+        S.watches.growTo(lists);
+        S.watchClauses(0);
     }
-    int j = 0;
-    for (int i = 0; i < S.constraints.size(); i++) {
-        Clause* c = static_cast<Clause*>(S.constraints[i]);
-        if (c->garbage)
-            c->remove(S, true);
-        else
-            S.constraints[j++] = c;
-    }
-    S.constraints.shrink(S.constraints.size() - j);
-    if (rewatch) S.watchClauses(0);
     if (S.verbosity >= 1)
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
 }

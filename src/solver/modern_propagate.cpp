@@ -2,6 +2,8 @@
 // blocking literal, binary clauses without reading the clause at all; every other kind is
 // woken through its Constraint watches exactly as in the classic search, except the xor lines,
 // which the Gauss-Jordan rows (src/gauss) take over for the solve.
+#include <cstring>
+
 #include "constraints/clause.h"
 #include "constraints/xor.h"
 #include "solver/modern_search.h"
@@ -10,8 +12,8 @@ namespace kindsat {
 
 void ModernSearch::watch(Clause* c) {
     bool binary = c->size() == 2;
-    watches[index(~c->data[0])].push(Watch{c, c->data[1], binary});
-    watches[index(~c->data[1])].push(Watch{c, c->data[0], binary});
+    watches[index(~c->data[0])].pushGrowingByHalf(Watch{c, c->data[1], binary});
+    watches[index(~c->data[1])].pushGrowingByHalf(Watch{c, c->data[0], binary});
 }
 
 bool ModernSearch::takeClauseWatches() {
@@ -52,17 +54,63 @@ bool ModernSearch::takeClauseWatches() {
         else
             ws.trimCapacity();
     }
+    // Without other kinds every list is empty now, and their table (16 bytes a literal) goes
+    // too until the watches return.
+    if (!has_kinds && xor_watches.size() == 0) S.watches.clear(true);
     return !has_xors ||
            gauss.build(S, xor_lines, recovered_xors, S.gauss_elimination && S.proof == nullptr);
 }
 
+// In place: the clause addresses (8 bytes) overwrite the watches (12 bytes) front to back,
+// never one not yet read, and the block shrinks to them. New blocks for a million watches
+// would land beside the holes the freed ones leave, on pages of their own.
+static void clausesOfWatches(Vec<Watch>& ws, Vec<Constraint*>& to) {
+    static_assert(sizeof(Constraint*) <= sizeof(Watch));
+    int n = ws.size();
+    Watch* from = ws.release();
+    char* block = reinterpret_cast<char*>(from);
+    for (int i = 0; i < n; i++) {
+        Constraint* c = from[i].clause();
+        std::memcpy(block + i * sizeof(Constraint*), &c, sizeof(c));
+    }
+    if (n == 0) {
+        safeFree(block);
+        block = nullptr;
+    }
+    to.data = reinterpret_cast<Constraint**>(block);
+    if (n > 0) to.data = safeRealloc(to.data, size_t(n));
+    to.sz = to.cap = n;
+}
+
 void ModernSearch::returnClauseWatches() {
+    if (S.watches.size() == 0 && watches.size() > 0) {
+        // The Solver's table went with takeClauseWatches: this one's block becomes it, each
+        // list in its slot (a Vec is laid out alike whatever it holds).
+        static_assert(sizeof(Vec<Watch>) == sizeof(Vec<Constraint*>));
+        int lists = watches.size(), room = watches.cap;
+        Vec<Watch>* table = watches.release();
+        for (int l = 0; l < lists; l++) {
+            Vec<Constraint*> list;
+            clausesOfWatches(table[l], list);
+            std::memcpy(static_cast<void*>(&table[l]), static_cast<void*>(&list), sizeof(list));
+            list.release();
+        }
+        S.watches.data = reinterpret_cast<Vec<Constraint*>*>(table);
+        S.watches.sz = lists;
+        S.watches.cap = room;
+        return;
+    }
     for (int i = 0; i < xor_watches.size(); i++) S.watches[xor_watch_codes[i]].push(xor_watches[i]);
     xor_watch_codes.clear();
     xor_watches.clear();
     for (int l = 0; l < watches.size(); l++) {
-        for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause());
-        watches[l].clear(true);
+        if (S.watches[l].size() > 0) {
+            for (int i = 0; i < watches[l].size(); i++) S.watches[l].push(watches[l][i].clause());
+            watches[l].clear(true);
+        } else {
+            S.watches[l].clear(true);
+            clausesOfWatches(watches[l], S.watches[l]);
+        }
     }
 }
 
@@ -114,7 +162,7 @@ Constraint* ModernSearch::propagate() {
                 if (S.value(c->data[k]) != l_False) {
                     c->data[1] = c->data[k];
                     c->data[k] = false_lit;
-                    watches[index(~c->data[1])].push(Watch{c, first, false});
+                    watches[index(~c->data[1])].pushGrowingByHalf(Watch{c, first, false});
                     moved = true;
                     break;
                 }

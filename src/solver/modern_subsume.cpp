@@ -15,8 +15,16 @@ void ModernSearch::subsumeLearnts() {
     Vec<Clause*> order;
     for (int i = 0; i < learnts.size(); i++) order.push(learnts[i]);
     sort(order, [](Clause* x, Clause* y) { return x->size() < y->size(); });
+    // The filed clauses by literal, one list for each literal that has any: a table of lists
+    // for every literal would cost 16 bytes a literal, a million literals' worth for a
+    // thousand clauses. slot holds 1 + the list's index, 0 for a literal without one.
     Vec<Vec<Clause*>> filed;
-    filed.growTo(2 * S.varCount());
+    Vec<int> filed_codes;
+    Vec<int>& slot = S.list_scratch;
+    slot.growTo(2 * S.varCount(), 0);
+    auto filedCount = [&](Lit l) {
+        return slot[index(l)] == 0 ? 0 : filed[slot[index(l)] - 1].size();
+    };
     lit_stamp.growTo(2 * S.varCount(), 0);
     Vec<Clause*> marked;
     int64_t steps = 0;
@@ -26,7 +34,8 @@ void ModernSearch::subsumeLearnts() {
         for (int k = 0; k < c->size(); k++) lit_stamp[index(c->data[k])] = stamp;
         bool subsumed = false;
         for (int k = 0; k < c->size() && !subsumed; k++) {
-            Vec<Clause*>& candidates = filed[index(c->data[k])];
+            if (slot[index(c->data[k])] == 0) continue;
+            Vec<Clause*>& candidates = filed[slot[index(c->data[k])] - 1];
             for (int m = 0; m < candidates.size() && !subsumed; m++) {
                 Clause* d = candidates[m];
                 steps += d->size();
@@ -42,9 +51,16 @@ void ModernSearch::subsumeLearnts() {
         }
         int best = 0;
         for (int k = 1; k < c->size(); k++)
-            if (filed[index(c->data[k])].size() < filed[index(c->data[best])].size()) best = k;
-        filed[index(c->data[best])].push(c);
+            if (filedCount(c->data[k]) < filedCount(c->data[best])) best = k;
+        int code = index(c->data[best]);
+        if (slot[code] == 0) {
+            filed.push();
+            filed_codes.push(code);
+            slot[code] = filed.size();
+        }
+        filed[slot[code] - 1].push(c);
     }
+    for (int i = 0; i < filed_codes.size(); i++) slot[filed_codes[i]] = 0;
     if (marked.size() == 0) return;
     collectGarbage(marked);
     freeMarkedLearnts();

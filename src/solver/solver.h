@@ -123,7 +123,9 @@ class Solver {
     // The trail's size at the last sweep of satisfied constraints at level 0; -1 before the
     // first, so that the first always sweeps. A sweep with no new level-0 assignment is skipped.
     int simplify_assigns = -1;
-    Vec<int> list_scratch; // per watch list, zero between uses: the root sweep, watchClauses
+    // Per watch list, zero between uses: the root sweep, watchClauses, the modern search's
+    // subsumption of learnt clauses.
+    Vec<int> list_scratch;
     // Watch entries passed over while clauses are taken out of their watch lists: a measure
     // of that work, which the tests keep linear in the size of the problem.
     int64_t unwatch_work = 0;
@@ -259,6 +261,9 @@ class Solver {
     void reduceLearnts();
     // compact_learnts.cpp
     void compactLearnts();
+    // compact_problem_clauses.cpp: at level 0, after elimination; drops the garbage clauses
+    // among them, with their watch entries.
+    void compactProblemClauses();
     double estimateProgress();
 
     // proof_log.cpp: the lines of the proof, each a no-op without one.
