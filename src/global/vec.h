@@ -82,12 +82,12 @@ template <class T> class Vec {
         new (&data[sz]) T();
         sz++;
     }
-    // push, growing a full block by half instead of doubling: for the many short lists
+    // push, growing a full block by a quarter instead of doubling: for the many short lists
     // (watches, occurrences) whose blocks together matter more than a few more reallocations.
-    void pushGrowingByHalf(const T& x) {
+    void pushGrowingByQuarter(const T& x) {
         if (sz == cap) {
             if (sz == INT_MAX) allocationTooLarge();
-            int64_t c = int64_t(cap) + cap / 2;
+            int64_t c = int64_t(cap) + cap / 4;
             reserve(c < 4 ? 4 : c > INT_MAX ? INT_MAX : int(c));
         }
         new (&data[sz]) T(x);

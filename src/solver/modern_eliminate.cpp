@@ -115,7 +115,7 @@ void Elimination::add(Vec<Lit>& lits) {
     Clause* c = nullptr;
     mustHold(Clause::buildClause(S, lits, false, &c));
     S.constraints.push(c);
-    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].pushGrowingByHalf(c);
+    for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].pushGrowingByQuarter(c);
     touch(c);
     queue.push(c);
 }
@@ -500,9 +500,16 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
         S.watches.clear(true);
         S.defer_watches = true;
     }
+    // Nothing is unassigned while it runs: the table of undo lists (atmost lines fill them)
+    // goes too, when they are all empty.
+    int vars = S.undo_lists.size();
+    bool no_undos = true;
+    for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
+    if (no_undos) S.undo_lists.clear(true);
     int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);
     S.defer_watches = false;
     releaseFreePages(); // the occurrence lists' before the compaction's fresh arena
+    S.undo_lists.growTo(vars);
     // The clauses taken out (by elimination or subsumption) leave the arena and the lists.
     S.compactProblemClauses();
     if (rewatch) {

@@ -12,8 +12,8 @@ namespace kindsat {
 
 void ModernSearch::watch(Clause* c) {
     bool binary = c->size() == 2;
-    watches[index(~c->data[0])].pushGrowingByHalf(Watch{c, c->data[1], binary});
-    watches[index(~c->data[1])].pushGrowingByHalf(Watch{c, c->data[0], binary});
+    watches[index(~c->data[0])].pushGrowingByQuarter(Watch{c, c->data[1], binary});
+    watches[index(~c->data[1])].pushGrowingByQuarter(Watch{c, c->data[0], binary});
 }
 
 bool ModernSearch::takeClauseWatches() {
@@ -162,7 +162,7 @@ Constraint* ModernSearch::propagate() {
                 if (S.value(c->data[k]) != l_False) {
                     c->data[1] = c->data[k];
                     c->data[k] = false_lit;
-                    watches[index(~c->data[1])].pushGrowingByHalf(Watch{c, first, false});
+                    watches[index(~c->data[1])].pushGrowingByQuarter(Watch{c, first, false});
                     moved = true;
                     break;
                 }
