@@ -16,6 +16,28 @@ void ModernSearch::watch(Clause* c) {
     watches[index(~c->data[1])].pushGrowingByQuarter(Watch{c, c->data[0], binary});
 }
 
+// Moves the table of lists from into to, in from's block: each list is converted by
+// convert(code, from's list, to's new list) and takes its slot (a Vec is laid out alike
+// whatever it holds). A second table of 16 bytes a literal, beside the first, would be a new
+// block on pages of its own.
+template <class A, class B, class Convert>
+static void moveTable(Vec<Vec<A>>& from, Vec<Vec<B>>& to, Convert convert) {
+    static_assert(sizeof(Vec<A>) == sizeof(Vec<B>));
+    to.clear(true);
+    int lists = from.size(), room = from.cap;
+    Vec<A>* table = from.release();
+    for (int l = 0; l < lists; l++) {
+        Vec<B> list;
+        convert(l, table[l], list);
+        table[l].clear(true);
+        std::memcpy(static_cast<void*>(&table[l]), static_cast<void*>(&list), sizeof(list));
+        list.release();
+    }
+    to.data = reinterpret_cast<Vec<B>*>(table);
+    to.sz = lists;
+    to.cap = room;
+}
+
 bool ModernSearch::takeClauseWatches() {
     has_kinds = false;
     xor_lines.clear();
@@ -27,11 +49,9 @@ bool ModernSearch::takeClauseWatches() {
             has_kinds |= !c->is_clause;
     }
     has_xors = xor_lines.size() > 0 || recovered_xors.size() > 0;
-    watches.growTo(2 * S.varCount());
-    for (int l = 0; l < S.watches.size(); l++) {
-        Vec<Constraint*>& ws = S.watches[l];
+    auto take = [&](int l, Vec<Constraint*>& ws, Vec<Watch>& to) {
         // Nearly every entry is a clause's: one block for all of them, not a doubling series.
-        watches[l].reserve(watches[l].size() + ws.size());
+        to.reserve(to.size() + ws.size());
         int j = 0;
         for (int i = 0; i < ws.size(); i++) {
             if (has_xors && dynamic_cast<Xor*>(ws[i]) != nullptr) {
@@ -45,7 +65,7 @@ bool ModernSearch::takeClauseWatches() {
             }
             Clause* c = static_cast<Clause*>(ws[i]);
             Lit other = c->data[0] == ~Lit::fromCode(l) ? c->data[1] : c->data[0];
-            watches[l].push(Watch{c, other, c->size() == 2});
+            to.push(Watch{c, other, c->size() == 2});
         }
         // The clauses' entries now live here: the block goes, or shrinks to the other kinds.
         ws.shrink(ws.size() - j);
@@ -53,10 +73,15 @@ bool ModernSearch::takeClauseWatches() {
             ws.clear(true);
         else
             ws.trimCapacity();
+    };
+    // Without other kinds every list holds only clauses, so the Solver's table becomes this
+    // one until the watches return.
+    if (!has_kinds && xor_lines.size() == 0) {
+        moveTable(S.watches, watches, take);
+    } else {
+        watches.growTo(2 * S.varCount());
+        for (int l = 0; l < S.watches.size(); l++) take(l, S.watches[l], watches[l]);
     }
-    // Without other kinds every list is empty now, and their table (16 bytes a literal) goes
-    // too until the watches return.
-    if (!has_kinds && xor_watches.size() == 0) S.watches.clear(true);
     return !has_xors ||
            gauss.build(S, xor_lines, recovered_xors, S.gauss_elimination && S.proof == nullptr);
 }
@@ -84,22 +109,11 @@ static void clausesOfWatches(Vec<Watch>& ws, Vec<Constraint*>& to) {
 
 void ModernSearch::returnClauseWatches() {
     if (S.watches.size() == 0 && watches.size() > 0) {
-        // The Solver's table went with takeClauseWatches: this one's block becomes it, each
-        // list in its slot (a Vec is laid out alike whatever it holds).
-        static_assert(sizeof(Vec<Watch>) == sizeof(Vec<Constraint*>));
-        int lists = watches.size(), room = watches.cap;
-        Vec<Watch>* table = watches.release();
-        for (int l = 0; l < lists; l++) {
-            Vec<Constraint*> list;
-            clausesOfWatches(table[l], list);
-            std::memcpy(static_cast<void*>(&table[l]), static_cast<void*>(&list), sizeof(list));
-            list.release();
-        }
-        S.watches.data = reinterpret_cast<Vec<Constraint*>*>(table);
-        S.watches.sz = lists;
-        S.watches.cap = room;
+        moveTable(watches, S.watches,
+                  [](int, Vec<Watch>& ws, Vec<Constraint*>& to) { clausesOfWatches(ws, to); });
         return;
     }
+    KS_CHECK("solver", S.watches.size() >= watches.size());
     for (int i = 0; i < xor_watches.size(); i++) S.watches[xor_watch_codes[i]].push(xor_watches[i]);
     xor_watch_codes.clear();
     xor_watches.clear();
