@@ -15,9 +15,9 @@ void ModernSearch::subsumeLearnts() {
     Vec<Clause*> order;
     for (int i = 0; i < learnts.size(); i++) order.push(learnts[i]);
     sort(order, [](Clause* x, Clause* y) { return x->size() < y->size(); });
-    // The filed clauses by literal, one list for each literal that has any: a table of lists
-    // for every literal would cost 16 bytes a literal, a million literals' worth for a
-    // thousand clauses. slot holds 1 + the list's index, 0 for a literal without one.
+    // The filed clauses by literal, one list for each literal that has any: a list for every
+    // literal would take 16 bytes a literal (8 MB on 250,000 variables) for a thousand
+    // clauses. slot holds 1 + the list's index, 0 for a literal without one.
     Vec<Vec<Clause*>> filed;
     Vec<int> filed_codes;
     Vec<int>& slot = S.list_scratch;
