@@ -1,7 +1,8 @@
 // The one container: a growable array whose storage the caller controls (clear with or
 // without freeing, hand the block over with release). Growth is 2c from a first block of 4
-// (reserve sets an exact capacity instead): a watch list of a few entries costs a few words,
-// not dozens. Elements are relocated bytewise by realloc, which every element type here allows.
+// (reserve sets an exact capacity instead, pushGrowingByQuarter grows by c/4): a watch list
+// of a few entries costs a few words, not dozens. Elements are relocated bytewise by
+// realloc, which every element type here allows.
 #pragma once
 
 #include <climits>
@@ -137,6 +138,7 @@ template <class T> class Vec {
     // Shrinks the block to the elements there are: for a large table done growing.
     void fitCapacity() {
         if (sz == cap) return;
+        if (sz == 0) return clear(true);
         data = safeRealloc(data, size_t(sz));
         cap = sz;
     }

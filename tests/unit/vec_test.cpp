@@ -19,6 +19,32 @@ TEST(Vec, PushGrowsFrom4ByDoubling) {
     for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
 }
 
+// The lists whose total counts more than their reallocations: from 4, a quarter more each
+// time (at least one), from a reserved block as from an empty one; fitCapacity then cuts the
+// block to the elements.
+TEST(Vec, PushGrowingByQuarterAndFitCapacity) {
+    Vec<int> v;
+    std::vector<int> seen;
+    for (int i = 1; i <= 20; i++) {
+        int before = v.cap;
+        v.pushGrowingByQuarter(i);
+        if (v.cap != before) seen.push_back(v.cap);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{4, 5, 6, 7, 8, 10, 12, 15, 18, 22}));
+    for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
+    v.fitCapacity();
+    EXPECT_EQ(v.cap, 20);
+    for (int i = 0; i < v.size(); i++) ASSERT_EQ(v[i], i + 1);
+    Vec<int> reserved;
+    reserved.reserve(100);
+    for (int i = 0; i <= 100; i++) reserved.pushGrowingByQuarter(i);
+    EXPECT_EQ(reserved.cap, 125);
+    reserved.clear();
+    reserved.fitCapacity();
+    EXPECT_EQ(reserved.cap, 0);
+    EXPECT_EQ(reserved.data, nullptr);
+}
+
 TEST(Vec, TrimCapacity) {
     struct Case {
         int pushed, kept, cap;
