@@ -1,8 +1,8 @@
 // Conflict analysis of the modern search on the intact trail: resolution back to the first
 // unique implication point, walking the trail by index instead of undoing it, so every reason
 // is read with explainBefore. The learnt clause is then minimised recursively (a literal goes
-// when its reasons lead back to the clause's other literals only) and its glue, the number of
-// its decision levels, is counted.
+// when its reasons lead back to the clause's other literals only) and shrunk (modern_shrink.cpp),
+// and its glue, the number of its decision levels, is counted.
 #include <cstdio>
 
 #include "constraints/clause.h"
@@ -30,9 +30,6 @@ void ModernSearch::reasonOf(Lit t, Vec<Lit>& out, bool resolved) {
         S.proofReason(t, out.data + start, out.size() - start);
     }
 }
-
-// A level's bit in a 32-bit summary of a set of levels.
-static uint32_t levelBit(int level) { return 1u << (level & 31); }
 
 int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
     learnt.clear();
@@ -79,6 +76,7 @@ int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
         if (S.reason[x] == nullptr || !redundant(~learnt[i], levels)) learnt[j++] = learnt[i];
     }
     learnt.shrink(learnt.size() - j);
+    shrink(learnt, levels);
     for (int i = 0; i < to_clear.size(); i++) seen[to_clear[i]] = 0;
     to_clear.clear();
 

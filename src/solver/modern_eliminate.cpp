@@ -3,11 +3,14 @@
 // solve assumes stay, and so do those of xors recovered from clauses, since the rows need
 // those clauses. A variable goes when the resolvents of its positive and its negative clauses,
 // tautologies left out, are at most a bound more than those clauses; the bound starts at 0 and
-// is raised in rounds once no candidate is left. Where some of the variable's clauses define it
-// as a gate of other variables (an equivalence, AND/OR, XOR or if-then-else), only the gate
-// clauses are resolved against the rest: the resolvents of two other clauses are implied by
-// those (Een and Biere 2005). Each new clause subsumes and strengthens the clauses that share
-// its least filed variable; the problem's clauses do so first, smallest first. All work is
+// is raised in rounds once no candidate is left, up to a limit that is 0 at the first
+// elimination and doubles at each later one (1, 2, 4, ... 16): growth allowed before the search
+// has learnt anything ate the auxiliary variables of counters, whose short proofs go with them
+// (pigeon holes as sequential counters took 20 times the conflicts). Where some of the variable's
+// clauses define it as a gate of other variables (an equivalence, AND/OR, XOR or if-then-else),
+// only the gate clauses are resolved against the rest: the resolvents of two other clauses are
+// implied by those (Een and Biere 2005). Each new clause subsumes and strengthens the clauses that
+// share its least filed variable; the problem's clauses do so first, smallest first. All work is
 // bounded by counts of literals visited, so runs stay deterministic.
 //
 // The removed clauses are kept, pivot first, so that a model can be extended to the
@@ -44,7 +47,7 @@ class Elimination {
     Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
         : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
 
-    int run(const Vec<Lit>& frozen);
+    int run(const Vec<Lit>& frozen, int bound_limit);
 
   private:
     Solver& S;
@@ -402,7 +405,7 @@ void Elimination::emptyQueue() {
     queue.clear();
 }
 
-int Elimination::run(const Vec<Lit>& frozen) {
+int Elimination::run(const Vec<Lit>& frozen, int bound_limit) {
     int n = S.varCount();
     eliminated.growTo(n, 0);
     mark.growTo(2 * n, 0);
@@ -448,7 +451,7 @@ int Elimination::run(const Vec<Lit>& frozen) {
             candidates.push(x);
         }
         if (candidates.size() == 0) {
-            if (bound == max_bound) break;
+            if (bound >= bound_limit) break;
             bound = bound == 0 ? 1 : 2 * bound;
             for (Var x = 0; x < n; x++) touched[x] = 1;
             continue;
@@ -506,7 +509,9 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     bool no_undos = true;
     for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
     if (no_undos) S.undo_lists.clear(true);
-    int count = Elimination(S, eliminated, extension, in_recovered_xor).run(frozen);
+    int count =
+        Elimination(S, eliminated, extension, in_recovered_xor).run(frozen, elimination_bound);
+    elimination_bound = elimination_bound == 0 ? 1 : std::min(2 * elimination_bound, max_bound);
     S.defer_watches = false;
     releaseFreePages(); // the occurrence lists' before the compaction's fresh arena
     S.undo_lists.growTo(vars);

@@ -173,6 +173,7 @@ class ModernSearch {
     bool eliminate_due = false;
 
     bool elimination_done = false;
+    int elimination_bound = 0; // the most clauses the next elimination may add per variable
     Vec<char> eliminated;
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
@@ -205,6 +206,12 @@ class ModernSearch {
     bool search(Vec<Lit>& assumptions);
     void collectGarbage(Vec<Clause*>& marked);
     bool redundant(Lit p, uint32_t levels);
+    // A level's bit in a 32-bit summary of a set of levels.
+    static uint32_t levelBit(int level) { return 1u << (level & 31); }
+    // modern_shrink.cpp
+    void shrink(Vec<Lit>& learnt, uint32_t levels);
+    Lit blockUip(const Lit* block, int n, uint32_t levels);
+    Vec<Var> block_vars;
     int glue(const Lit* lits, int n);
     void progressLine(const char* event);
 };
