@@ -154,6 +154,13 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
         if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
     if (walk_seed == 0) walk_seed = S.var_order.seed;
     recoverXorsOnce();
+    if (!counting_done) {
+        counting_done = true;
+        if (S.settings.counting && S.proof == nullptr && refutedByCounting()) {
+            S.ok = false;
+            return false;
+        }
+    }
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);

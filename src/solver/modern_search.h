@@ -110,6 +110,11 @@ class ModernSearch {
     // Adds a counter clause at level 0; false when it is empty there.
     bool addCounterClause(Vec<Lit>& ps);
 
+    // modern_counting.cpp
+    // At level 0: whether clauses that share no literal need more true literals than the
+    // atmost lines that hold them allow.
+    bool refutedByCounting();
+
     // modern_rephase.cpp
     bool rephaseDue() const;
     // At level 0: resets the saved phases by the rephase schedule.
@@ -182,6 +187,7 @@ class ModernSearch {
     // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
     // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
     bool counters_done = false;
+    bool counting_done = false;
     // The variables of the problem; the counters' come after them and stay out of the model.
     int problem_vars = -1;
 

@@ -29,6 +29,7 @@ static const Setting settings_table[] = {
     {"rephase-interval", 10, 1e9, true, KS_FIELD(settings.rephase_interval)},
     {"xor-recovery", 0, 1, true, KS_FIELD(xor_recovery)},
     {"eliminate", 0, 1, true, KS_FIELD(settings.eliminate)},
+    {"counting", 0, 1, true, KS_FIELD(settings.counting)},
     // the modern search, read at every solve
     {"gauss", 0, 1, true, KS_FIELD(gauss_elimination)},
 };

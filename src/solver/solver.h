@@ -56,6 +56,9 @@ struct SearchSettings {
     int64_t counters_after = INT64_MAX;
     // Conflicts before the modern search's first rephase; the n-th interval is n times as long.
     int rephase_interval = 1000;
+    // Whether the modern search's first solve tries to refute the problem by counting: clauses
+    // that need more true literals than the atmost lines over them allow.
+    bool counting = true;
 
     double randomRate(SearchKind kind) const {
         if (random_choice_rate >= 0) return random_choice_rate;

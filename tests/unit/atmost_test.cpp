@@ -133,6 +133,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
             p.S.search_kind = SearchKind::Modern;
             p.S.settings.eliminate = true;
             p.S.settings.counters_after = after;
+            p.S.settings.counting = false; // it would refute the pigeons before any counter
             ASSERT_EQ(p.S.solve(), c.satisfiable);
             if (after == 0) {
                 int native = 0;
@@ -148,6 +149,42 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
                 tools::findBrokenLine(tools::readProblemText(c.text).problem, model).has_value());
         }
     }
+}
+
+// The modern search's counting refutation: disjoint clauses that need more true literals than
+// the atmost lines holding all their literals allow are refuted before any conflict; clauses
+// that share a literal, hold one outside every line, or meet the lines' literals with the other
+// sign do not count, and the lines are chosen to cover at the least bound.
+TEST(AtMost, CountingRefutesOnlyWhatTheSumProves) {
+    struct Case {
+        std::string text;
+        bool refuted;
+        bool satisfiable;
+    } cases[] = {
+        {pigeons(3, 1, 1), true, false},
+        {pigeons(3, 2, 1), true, false},
+        {pigeons(4, 3, 0), false, true},
+        // Three jobs, two slots of one place: the slots' lines cover at bound 2, the jobs' at 3.
+        {"1 2 0 3 4 0 5 6 0 xatmost 1 1 2 0 xatmost 1 3 4 0 xatmost 1 5 6 0 "
+         "xatmost 1 1 3 5 0 xatmost 1 2 4 6 0",
+         true, false},
+        {"1 2 0 1 3 0 xatmost 1 1 2 3 0", false, true},
+        {"1 2 0 3 4 0 xatmost 1 -1 -2 -3 -4 0", false, true},
+        {"1 2 5 0 3 4 0 xatmost 1 1 2 3 4 0", false, true},
+        {"1 2 0 1 -2 0 -1 2 0 -1 -2 0 xatmost 1 1 2 0", false, false},
+    };
+    for (const Case& c : cases)
+        for (bool counting : {true, false}) {
+            SCOPED_TRACE(c.text + (counting ? ", counting" : ""));
+            Loaded p(c.text);
+            ASSERT_EQ(p.status, ParseStatus::Ok);
+            p.S.search_kind = SearchKind::Modern;
+            p.S.settings.counting = counting;
+            EXPECT_EQ(p.S.solve(), c.satisfiable);
+            if (!c.satisfiable) {
+                EXPECT_EQ(p.S.stats.conflicts == 0, counting && c.refuted);
+            }
+        }
 }
 
 } // namespace
