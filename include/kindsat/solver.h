@@ -136,13 +136,14 @@ class KINDSAT_API Engine {
     // conflicts of its first mode, 1000, each later mode twice as long), "stable" (1: start in
     // the stable mode; 0, the default, the focused one), "rephase-interval" (10 or more; the
     // conflicts before the first reset of the saved phases, 1000, the n-th interval n times as
-    // long), "xor-recovery" (1, the default:
-    // recover xors from the clauses that encode them) and "eliminate" (1: bounded variable
-    // elimination before the first solve, as the program does; a variable that a later clause,
-    // kind line or assumption names comes back first; imported clauses that name an eliminated
-    // variable are dropped, and setPhase does not steer its value; 0, the default, none). At
-    // every solve: "gauss" (1, the default: Gauss-Jordan elimination over the xor rows; 0: each
-    // xor line a row of its own). The other defaults are the program's.
+    // long), "xor-recovery" (1, the default: recover xors from the clauses that encode
+    // them), "counting" (1, the default: refute a problem whose clauses that share no literal
+    // need more true literals than the atmost lines over them allow) and "eliminate" (1: bounded
+    // variable elimination before the first solve, as the program does; a variable that a later
+    // clause, kind line or assumption names comes back first; imported clauses that name an
+    // eliminated variable are dropped, and setPhase does not steer its value; 0, the default,
+    // none). At every solve: "gauss" (1, the default: Gauss-Jordan elimination over the xor rows;
+    // 0: each xor line a row of its own). The other defaults are the program's.
     Error setOption(std::string_view name, double value);
 
     // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the
