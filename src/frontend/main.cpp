@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     findSetting("seed")->set(*S, double(options.seed));
     findSetting("gauss")->set(*S, options.gauss);
     findSetting("xor-recovery")->set(*S, options.xor_recovery);
+    findSetting("counting")->set(*S, options.counting);
     S->search_kind = options.search;
     reader->strict = options.strict;
     if (line.arguments.empty()) {

@@ -42,7 +42,9 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(proof, File, FileValue(), "write a DRAT proof of an unsatisfiable answer to FILE")           \
     X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")   \
     X(gauss, Switch, true, "modern search: Gauss-Jordan elimination over the xor constraints")     \
-    X(xor_recovery, Switch, true, "modern search: eliminate over the xors that clauses encode too")
+    X(xor_recovery, Switch, true,                                                                  \
+      "modern search: eliminate over the xors that clauses encode too")                            \
+    X(counting, Switch, true, "modern search: refute by counting clauses against atmost lines")
 
 struct LongOptions {
 #define KINDSAT_OPTION_FIELD(name, type, default_value, help) type##Value name = default_value;

@@ -111,7 +111,12 @@ TEST(LongOptions, Table) {
          error("Option --xor-recovery needs a value after ="),
          1},
         // The modern search's switches leave the classic program as it is.
-        {{"F", "--gauss=off", "--xor-recovery=on"}, problem, "", sat_report, "", 0},
+        {{"F", "--gauss=off", "--xor-recovery=on", "--counting=off"},
+         problem,
+         "",
+         sat_report,
+         "",
+         0},
         {{"F", "--tme=5"}, problem, "", "", error("Unknown option: --tme=5"), 1},
         {{"F", "--"}, problem, "", "", error("Unknown option: --"), 1},
         // The classic options keep their numbers as typed.
@@ -280,10 +285,10 @@ TEST(LongOptions, HelpListsEveryLongOption) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Program usage: \n\n" KINDSAT_BINARY " <input> [-v <level>]\n"), 0u);
-    for (const char* option :
-         {"--help ", "--version ", "--competition ", "--strict ", "--time=SECONDS ",
-          "--conflicts=N ", "--seed=N ", "--atmost-counters=N ", "--proof=FILE ",
-          "--proof-format=FORMAT ", "--gauss=on|off ", "--xor-recovery=on|off "})
+    for (const char* option : {"--help ", "--version ", "--competition ", "--strict ",
+                               "--time=SECONDS ", "--conflicts=N ", "--seed=N ",
+                               "--atmost-counters=N ", "--proof=FILE ", "--proof-format=FORMAT ",
+                               "--gauss=on|off ", "--xor-recovery=on|off ", "--counting=on|off "})
         EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
 }
 

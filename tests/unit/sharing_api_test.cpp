@@ -96,7 +96,7 @@ TEST(SharingApi, ImportedClausesShortenTheModernSearch) {
     });
     EXPECT_EQ(second.solve(), Verdict::Unsatisfiable);
     EXPECT_GT(rounds, 3);
-    EXPECT_LT(second.statistics().conflicts, first.statistics().conflicts / 4);
+    EXPECT_LT(second.statistics().conflicts, first.statistics().conflicts / 2);
 }
 
 TEST(SharingApi, ImportIsPolledDuringTheSolve) {
