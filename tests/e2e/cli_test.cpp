@@ -113,7 +113,7 @@ TEST(CommandLine, NoProgramName) {
 // The modern search stops at the limits as the classic one does: the report of a stopped
 // search, with the counters up to the stop.
 TEST(CommandLine, ModernSearchStopsAtTheConflictLimit) {
-    TempFile file(kindsat::tools::problemText(clauseProblem(pigeonHole(9, 8))));
+    TempFile file(kindsat::tools::problemText(clauseProblem(pigeonHoleUncounted(9, 8))));
     RunResult r = runKindsat({file.path(), "--search=modern", "--conflicts=50"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_NE(r.out.find("conflicts             : 50 "), std::string::npos) << r.out;

@@ -51,6 +51,15 @@ Clauses pigeonHole(int pigeons, int holes) {
     return clauses;
 }
 
+Clauses pigeonHoleUncounted(int pigeons, int holes) {
+    Clauses clauses = pigeonHole(pigeons, holes);
+    int z = pigeons * holes + 1, a = z + 1;
+    clauses[0].push_back(z);
+    clauses.push_back({-z, a});
+    clauses.push_back({-z, -a});
+    return clauses;
+}
+
 Clauses random3Cnf(uint32_t seed, int vars, int clauses) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> variable(1, vars);

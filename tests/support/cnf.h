@@ -32,6 +32,11 @@ tools::Problem clauseProblem(const Clauses& clauses);
 // pigeon p sits in hole h. Unsatisfiable when there are more pigeons than holes.
 Clauses pigeonHole(int pigeons, int holes);
 
+// The same with the first pigeon's clause widened by a variable that two binary clauses make
+// false: as hard a search, but out of reach of the modern search's counting refutation, for
+// tests that need a long search.
+Clauses pigeonHoleUncounted(int pigeons, int holes);
+
 // Clauses of three distinct variables, each negated with probability one half.
 Clauses random3Cnf(uint32_t seed, int vars, int clauses);
 

@@ -239,7 +239,8 @@ TEST_P(Api, LearntClausesCarryOverToTheNextSolve) {
 
 TEST_P(Api, TerminateStopsALongSearch) {
     Engine engine = this->engine();
-    for (const std::vector<int>& clause : pigeonHole(9, 8)) ASSERT_FALSE(engine.addClause(clause));
+    for (const std::vector<int>& clause : pigeonHoleUncounted(9, 8))
+        ASSERT_FALSE(engine.addClause(clause));
     int calls = 0;
     engine.setTerminate([&calls] { return ++calls == 200; });
     EXPECT_EQ(engine.solve(), Verdict::Unknown);
@@ -263,7 +264,7 @@ std::vector<std::vector<int>> learntClauses(Search search, const Clauses& clause
 }
 
 TEST_P(Api, LearntClausesFollowFromTheProblem) {
-    Clauses clauses = pigeonHole(6, 5);
+    Clauses clauses = pigeonHoleUncounted(6, 5);
     std::vector<std::vector<int>> all = learntClauses(GetParam(), clauses, 1 << 20);
     std::vector<std::vector<int>> short_ones;
     for (const std::vector<int>& clause : all)

@@ -151,10 +151,26 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
     }
 }
 
+// n + 1 pigeons in n holes as plain CNF: a clause per pigeon, a binary clause per pair in a hole.
+std::string pairwisePigeons(int holes) {
+    std::string text;
+    auto p = [&](int i, int h) { return std::to_string(i * holes + h + 1); };
+    for (int i = 0; i <= holes; i++) {
+        for (int h = 0; h < holes; h++) text.append(p(i, h)).append(" ");
+        text += "0\n";
+    }
+    for (int h = 0; h < holes; h++)
+        for (int i = 0; i <= holes; i++)
+            for (int j = i + 1; j <= holes; j++)
+                text.append("-").append(p(i, h)).append(" -").append(p(j, h)).append(" 0\n");
+    return text;
+}
+
 // The modern search's counting refutation: disjoint clauses that need more true literals than
 // the atmost lines holding all their literals allow are refuted before any conflict; clauses
 // that share a literal, hold one outside every line, or meet the lines' literals with the other
-// sign do not count, and the lines are chosen to cover at the least bound.
+// sign do not count, and the lines are chosen to cover at the least bound. Binary clauses that
+// forbid literals pairwise are lines of bound one; pairs that form no clique of three are not.
 TEST(AtMost, CountingRefutesOnlyWhatTheSumProves) {
     struct Case {
         std::string text;
@@ -172,6 +188,9 @@ TEST(AtMost, CountingRefutesOnlyWhatTheSumProves) {
         {"1 2 0 3 4 0 xatmost 1 -1 -2 -3 -4 0", false, true},
         {"1 2 5 0 3 4 0 xatmost 1 1 2 3 4 0", false, true},
         {"1 2 0 1 -2 0 -1 2 0 -1 -2 0 xatmost 1 1 2 0", false, false},
+        {pairwisePigeons(3), true, false},
+        {pairwisePigeons(5), true, false},
+        {"1 2 3 0 4 5 6 0 -1 -4 0 -2 -5 0 -3 -6 0", false, true},
     };
     for (const Case& c : cases)
         for (bool counting : {true, false}) {

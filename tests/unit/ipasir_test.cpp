@@ -63,7 +63,7 @@ TEST(Ipasir, FailedOnlyForAssumptions) {
 }
 
 TEST(Ipasir, TerminateStopsALongSearch) {
-    Ipasir s(kindsat::test::pigeonHole(9, 8));
+    Ipasir s(kindsat::test::pigeonHoleUncounted(9, 8));
     int calls = 0;
     ipasir_set_terminate(s.solver, &calls,
                          [](void* data) { return int(++*static_cast<int*>(data) == 50); });
@@ -78,7 +78,7 @@ TEST(Ipasir, TerminateStopsALongSearch) {
 // The learn callback gets what the C++ API's gets with the modern search (IPASIR's), 0-terminated,
 // with the same length limit.
 TEST(Ipasir, LearnGetsTheEnginesClauses) {
-    Clauses clauses = kindsat::test::pigeonHole(6, 5);
+    Clauses clauses = kindsat::test::pigeonHoleUncounted(6, 5);
     for (int max_length : {3, 1 << 20}) {
         Ipasir s(clauses);
         std::vector<std::vector<int>> told;

@@ -73,7 +73,7 @@ TEST(SharingApi, ImportedClausesShortenTheSearch) {
 // The same in the modern search, from a modern engine's clauses; the imports come at its start
 // and at its restarts.
 TEST(SharingApi, ImportedClausesShortenTheModernSearch) {
-    Clauses problem = pigeonHole(9, 8);
+    Clauses problem = pigeonHoleUncounted(9, 8);
     Engine first = engineOf(problem, Search::Modern);
     std::vector<Learnt> shared;
     first.setLearn(1000, [&](const std::vector<int>& c, int glue) { shared.push_back({c, glue}); });
