@@ -3,6 +3,7 @@
 // woken through its Constraint watches exactly as in the classic search, except the xor lines,
 // which the Gauss-Jordan rows (src/gauss) take over for the solve.
 #include <cstring>
+#include <new>
 
 #include "constraints/clause.h"
 #include "constraints/xor.h"
@@ -17,23 +18,26 @@ void ModernSearch::watch(Clause* c) {
 }
 
 // Moves the table of lists from into to, in from's block: each list is converted by
-// convert(code, from's list, to's new list) and takes its slot (a Vec is laid out alike
-// whatever it holds). A second table of 16 bytes a literal, beside the first, would be a new
-// block on pages of its own.
+// convert(code, from's list, to's new list), and a list of B is built in its slot (a Vec
+// takes the same room whatever it holds). A second table of 16 bytes a literal, beside the
+// first, would be a new block on pages of its own.
 template <class A, class B, class Convert>
 static void moveTable(Vec<Vec<A>>& from, Vec<Vec<B>>& to, Convert convert) {
-    static_assert(sizeof(Vec<A>) == sizeof(Vec<B>));
+    static_assert(sizeof(Vec<A>) == sizeof(Vec<B>) && alignof(Vec<A>) == alignof(Vec<B>));
     to.clear(true);
     int lists = from.size(), room = from.cap;
     Vec<A>* table = from.release();
     for (int l = 0; l < lists; l++) {
         Vec<B> list;
         convert(l, table[l], list);
-        table[l].clear(true);
-        std::memcpy(static_cast<void*>(&table[l]), static_cast<void*>(&list), sizeof(list));
-        list.release();
+        table[l].~Vec<A>();
+        Vec<B>* slot = new (static_cast<void*>(&table[l])) Vec<B>();
+        slot->sz = list.sz;
+        slot->cap = list.cap;
+        slot->data = list.release();
     }
-    to.data = reinterpret_cast<Vec<B>*>(table);
+    // The slots past the lists hold no object: a Vec grows into them by placement new.
+    to.data = std::launder(reinterpret_cast<Vec<B>*>(table));
     to.sz = lists;
     to.cap = room;
 }
