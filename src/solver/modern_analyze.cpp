@@ -76,20 +76,11 @@ int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
         if (S.reason[x] == nullptr || !redundant(~learnt[i], levels)) learnt[j++] = learnt[i];
     }
     learnt.shrink(learnt.size() - j);
+    // Shrinking orders the literals after the asserting one by level from the highest: the
+    // second is of the backjump level, and the clause's second watch.
     shrink(learnt, levels);
     for (int i = 0; i < to_clear.size(); i++) seen[to_clear[i]] = 0;
     to_clear.clear();
-
-    // The literal of the highest level after the asserting one goes second: the backjump
-    // level, and the clause's second watch.
-    int best = 1;
-    for (int i = 2; i < learnt.size(); i++)
-        if (S.level[var(learnt[i])] > S.level[var(learnt[best])]) best = i;
-    if (learnt.size() > 1) {
-        Lit t = learnt[1];
-        learnt[1] = learnt[best];
-        learnt[best] = t;
-    }
     if (S.verbosity >= 2) {
         S.tracePrefix();
         std::printf("Learnt {");

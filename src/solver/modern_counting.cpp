@@ -46,25 +46,23 @@ struct Offer {
 // one grown from each literal over its neighbours in code order, into pool (each clique's
 // literals, then lit_Undef).
 void binaryCliques(const Solver& S, std::vector<Lit>& pool, int64_t& steps, int64_t max_steps) {
-    int codes = 2 * S.varCount();
-    std::vector<int> start(codes + 1, 0);
-    auto forbids = [&](const Clause* c) { return c->size() == 2 && !c->learnt(); };
-    for (int i = 0; i < S.constraints.size(); i++)
-        if (S.constraints[i]->is_clause && forbids(static_cast<const Clause*>(S.constraints[i])))
-            for (Lit l : {static_cast<const Clause*>(S.constraints[i])->data[0],
-                          static_cast<const Clause*>(S.constraints[i])->data[1]})
-                start[index(~l) + 1]++;
-    for (int l = 0; l < codes; l++) start[l + 1] += start[l];
-    if (start[codes] == 0) return;
-    std::vector<Lit> next(start[codes]);
-    std::vector<int> fill(start.begin(), start.end() - 1);
+    std::vector<const Clause*> binaries;
     for (int i = 0; i < S.constraints.size(); i++) {
         if (!S.constraints[i]->is_clause) continue;
         const Clause* c = static_cast<const Clause*>(S.constraints[i]);
-        if (!forbids(c)) continue;
-        next[fill[index(~c->data[0])]++] = ~c->data[1];
-        next[fill[index(~c->data[1])]++] = ~c->data[0];
+        if (c->size() == 2 && !c->learnt()) binaries.push_back(c);
     }
+    if (binaries.empty()) return;
+    // The literals each literal forbids, by literal code: (x | y) forbids -x with -y.
+    int codes = 2 * S.varCount();
+    std::vector<int> start(codes + 1, 0);
+    for (const Clause* c : binaries)
+        for (int k = 0; k < 2; k++) start[index(~c->data[k]) + 1]++;
+    for (int l = 0; l < codes; l++) start[l + 1] += start[l];
+    std::vector<Lit> next(start[codes]);
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const Clause* c : binaries)
+        for (int k = 0; k < 2; k++) next[fill[index(~c->data[k])]++] = ~c->data[1 - k];
     for (int l = 0; l < codes; l++) std::sort(next.begin() + start[l], next.begin() + start[l + 1]);
     auto adjacent = [&](Lit a, Lit b) {
         steps += 8;

@@ -104,10 +104,10 @@ static void clausesOfWatches(Vec<Watch>& ws, Vec<Constraint*>& to) {
     }
     if (n == 0) {
         safeFree(block);
-        block = nullptr;
+        to.data = nullptr;
+    } else {
+        to.data = safeRealloc(reinterpret_cast<Constraint**>(block), size_t(n));
     }
-    to.data = reinterpret_cast<Constraint**>(block);
-    if (n > 0) to.data = safeRealloc(to.data, size_t(n));
     to.sz = to.cap = n;
 }
 

@@ -11,7 +11,8 @@
 namespace kindsat {
 
 void ModernSearch::shrink(Vec<Lit>& learnt, uint32_t levels) {
-    // By level from the highest, and within a level from the last assigned.
+    // By level from the highest, and within a level from the last assigned; the analysis relies
+    // on the first of them being of the backjump level.
     std::sort(learnt.data + 1, learnt.data + learnt.size(), [&](Lit a, Lit b) {
         int la = S.level[var(a)], lb = S.level[var(b)];
         if (la != lb) return la > lb;
