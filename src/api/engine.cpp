@@ -7,7 +7,7 @@
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
-#include "solver/modern_search.h"
+#include "search/modern/search.h"
 #include "solver/settings.h"
 #include "solver/solver.h"
 

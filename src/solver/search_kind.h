@@ -1,4 +1,4 @@
-// The two searches of the engine: the classic one and the modern one (solver/modern_search.h).
+// The two searches of the engine: the classic one and the modern one (search/modern/search.h).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@ namespace kindsat {
 enum class SearchKind { Classic, Modern };
 
 // The conflicts after which the modern search turns its short atmost lines into counters
-// (modern_cardinality.cpp), unless set otherwise.
+// (search/modern/cardinality.cpp), unless set otherwise.
 constexpr int64_t default_counters_after = 20000;
 
 } // namespace kindsat

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "constraints/clause.h"
-#include "solver/modern_search.h"
+#include "search/modern/search.h"
 
 namespace kindsat {
 

@@ -13,8 +13,8 @@
 #include "global/vec.h"
 #include "kindsat/counters.h"
 #include "proof/proof.h"
+#include "search/classic/varorder.h"
 #include "solver/search_kind.h"
-#include "varorder/varorder.h"
 
 namespace kindsat {
 
@@ -195,12 +195,12 @@ class Solver {
     ModernSearch* modern = nullptr;
     // Where the DRAT proof goes; null: no proof (proof_log.cpp).
     ProofWriter* proof = nullptr;
-    // Whether the modern search eliminates over the xor lines (src/gauss); off, each line is
-    // a row of its own, watched on two variables. A proof turns it off too: the reasons of
+    // Whether the modern search eliminates over the xor lines (search/modern/gauss); off, each line
+    // is a row of its own, watched on two variables. A proof turns it off too: the reasons of
     // combined rows do not follow from the translation by unit propagation.
     bool gauss_elimination = true;
     // Whether the modern search also eliminates over the xors that problem clauses encode
-    // (src/gauss/recover.h); the clauses stay.
+    // (search/modern/gauss/recover.h); the clauses stay.
     bool xor_recovery = true;
 
     Solver();

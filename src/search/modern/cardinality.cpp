@@ -1,0 +1,128 @@
+// Atmost lines as sequential counters (Sinz 2005) for the modern search, in one-shot runs
+// without a proof, once the native lines have met many conflicts. Counting natively, an atmost line
+// can only explain itself by the true literals it holds, so every learnt clause speaks of the
+// problem's own variables; on pigeon-hole-like problems (capacities that jobs, pigeons or sets
+// exceed by one) such proofs grow exponentially. A counter's auxiliary variable s(i, j), "at least
+// j + 1 of the first i + 1 literals are true", lets the analysis learn about partial sums instead,
+// which is why the CNF translation beats the native line there. Long lines of bound one (the rows
+// and diagonals of queens) cost more in counter variables than they give, and stay native. The
+// auxiliary variables come after the problem's; the model is cut back to the problem's.
+#include <initializer_list>
+
+#include "constraints/atmost.h"
+#include "constraints/clause.h"
+#include "search/modern/search.h"
+
+namespace kindsat {
+
+// The counter variables of a line of bound one above which it stays native.
+static constexpr int64_t max_counter_vars = 64;
+
+bool ModernSearch::addCounterClause(Vec<Lit>& ps) {
+    int j = 0;
+    for (int i = 0; i < ps.size(); i++) {
+        TruthValue v = S.value(ps[i]);
+        if (v == l_True) return true;
+        if (v == l_Undef) ps[j++] = ps[i];
+    }
+    ps.shrink(ps.size() - j);
+    Clause* c = nullptr;
+    if (!Clause::buildClause(S, ps, false, &c)) {
+        S.ok = false;
+        return false;
+    }
+    if (c != nullptr) S.constraints.push(c);
+    return true;
+}
+
+bool ModernSearch::encodeAtMost(const AtMost& a) {
+    int k = a.bound, n = a.size;
+    const Lit* x = a.lits;
+    Var first = S.varCount();
+    for (int i = 0; i < (n - 1) * k; i++) S.addVar(true);
+    auto s = [&](int i, int j) { return Lit(first + i * k + j, false); };
+    Vec<Lit> ps;
+    auto clause = [&](std::initializer_list<Lit> lits) {
+        ps.clear();
+        for (Lit l : lits) ps.push(l);
+        return addCounterClause(ps);
+    };
+    if (!clause({~x[0], s(0, 0)})) return false;
+    for (int j = 1; j < k; j++)
+        if (!clause({~s(0, j)})) return false;
+    for (int i = 1; i < n - 1; i++) {
+        if (!clause({~x[i], s(i, 0)})) return false;
+        for (int j = 0; j < k; j++) {
+            if (!clause({~s(i - 1, j), s(i, j)})) return false;
+            if (j > 0 && !clause({~x[i], ~s(i - 1, j - 1), s(i, j)})) return false;
+        }
+        if (!clause({~x[i], ~s(i - 1, k - 1)})) return false;
+    }
+    return clause({~x[n - 1], ~s(n - 2, k - 1)});
+}
+
+// Whether c is an atmost line that becomes a counter: every one of bound two or more, short
+// ones of bound one, while the variables fit in memory.
+static AtMost* counted(const Solver& S, Constraint* c, int64_t vars_before) {
+    AtMost* a = dynamic_cast<AtMost*>(c);
+    if (a == nullptr) return nullptr;
+    int64_t counter_vars = int64_t(a->bound) * (a->size - 1);
+    if (a->bound == 1 && counter_vars > max_counter_vars) return nullptr;
+    return S.varsFit(vars_before + counter_vars) ? a : nullptr;
+}
+
+bool ModernSearch::switchToCounters() {
+    KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors);
+    bool clauses_after = true;
+    int64_t vars = S.varCount();
+    for (int i = 0; i < S.constraints.size(); i++) {
+        Constraint* c = S.constraints[i];
+        AtMost* a = counted(S, c, vars);
+        if (a != nullptr) vars += int64_t(a->bound) * (a->size - 1);
+        clauses_after = clauses_after && (c->is_clause || a != nullptr);
+    }
+    if (vars == S.varCount()) return true;
+    // Only a problem of clauses has variables eliminated; the learnt clauses name variables
+    // that elimination may take out, so they go first.
+    if (clauses_after) {
+        for (int i = 0; i < learnts.size(); i++) learnts[i]->garbage = true;
+        collectGarbage(learnts);
+        freeMarkedLearnts();
+    }
+    returnClauseWatches();
+    bool fine = encodeAtMosts();
+    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>());
+    return takeClauseWatches() && fine;
+}
+
+bool ModernSearch::encodeAtMosts() {
+    problem_vars = S.varCount();
+    int kept = 0;
+    int count = S.constraints.size();
+    for (int i = 0; i < count; i++) {
+        Constraint* c = S.constraints[i];
+        AtMost* a = counted(S, c, S.varCount());
+        if (a == nullptr) {
+            S.constraints[kept++] = c;
+            continue;
+        }
+        if (!encodeAtMost(*a)) return false;
+        // The line's level-0 counts and reasons go with it; level 0 is never undone.
+        for (int k = 0; k < a->size; k++) {
+            Var v = var(a->lits[k]);
+            Vec<Constraint*>& undos = S.undo_lists[v];
+            int u = 0;
+            for (int j = 0; j < undos.size(); j++)
+                if (undos[j] != a) undos[u++] = undos[j];
+            undos.shrink(undos.size() - u);
+            if (S.reason[v] == a) S.reason[v] = nullptr;
+        }
+        a->remove(S, false);
+    }
+    // The counters' clauses were appended after the lines.
+    for (int i = count; i < S.constraints.size(); i++) S.constraints[kept++] = S.constraints[i];
+    S.constraints.shrink(S.constraints.size() - kept);
+    return true;
+}
+
+} // namespace kindsat

@@ -1,0 +1,74 @@
+// The state of one bounded variable elimination (eliminate.cpp), with the gate detection
+// that limits its resolvents (gates.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "constraints/clause.h"
+#include "global/lit.h"
+#include "global/vec.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+class Elimination {
+  public:
+    // Limits that keep the step cheap on problems where elimination does not pay.
+    static constexpr int occurrence_limit = 100;  // clauses of a candidate on either side
+    static constexpr int clause_size_limit = 100; // of a candidate's clauses and of the resolvents
+    static constexpr int max_bound = 16;
+    static constexpr int max_rounds = 64;
+    static constexpr int max_xor_size = 5;
+    // Literals visited, per literal of the problem and at least, by elimination (gates
+    // included) and by subsumption, each.
+    static constexpr int64_t effort_per_literal = 2000;
+    static constexpr int64_t min_effort = 2000000;
+
+    Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
+        : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
+
+    int run(const Vec<Lit>& frozen, int bound_limit);
+
+  private:
+    Solver& S;
+    Vec<char>& eliminated;
+    Vec<Lit>& extension;   // see ModernSearch::extension
+    const Vec<char>& keep; // by variable: never eliminated
+
+    bool kept(Var x) const { return x < keep.size() && keep[x]; }
+
+    Vec<Vec<Clause*>> occs; // by literal; garbage is dropped as the lists are read
+    Vec<int> mark;          // by literal: == stamp when marked
+    int stamp = 0;
+    Vec<char> touched;  // by variable: its clauses changed since it was last tried
+    Vec<Clause*> queue; // new clauses to subsume and strengthen others with
+    int64_t elimination_effort = 0, subsumption_effort = 0, budget = 0;
+
+    // The candidate's clauses, gate clauses first, and how many of each side are gate clauses.
+    Vec<Clause*> pos, neg;
+    Vec<char> pos_gate, neg_gate;
+    int pos_gates = 0, neg_gates = 0;
+    Vec<Lit> resolvent, resolvents; // resolvents: each followed by lit_Undef
+
+    void live(Lit l, Vec<Clause*>& out);
+    bool clean(const Clause* c) const;
+    void touch(const Clause* c);
+    void add(Vec<Lit>& lits);
+    void drop(Clause* c);
+
+    bool resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out);
+    bool tryEliminate(Var x, int bound);
+
+    bool findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins, Vec<char>& bin_gate,
+                 Lit p);
+    bool findXor();
+    bool findIte(Lit p);
+    int findTernary(Vec<Clause*>& list, Lit a, Lit b, Lit c);
+    void findGate(Var x);
+    int partition(Vec<Clause*>& list, Vec<char>& gate);
+
+    void subsumeWith(Clause* c);
+    void emptyQueue();
+};
+
+} // namespace kindsat

@@ -1,0 +1,290 @@
+// The modern search's loop: propagate, learn from each conflict, restart, reduce, switch
+// between the focused and the stable mode, and decide by the heap with saved or target
+// phases. Assumptions are the first decisions, one level each, as in the classic search's
+// analysis of failed assumptions, which is used here as it stands.
+#include "search/modern/search.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "constraints/clause.h"
+#include "global/sort.h"
+#include "search/modern/gauss/recover.h"
+
+namespace kindsat {
+
+ModernSearch::ModernSearch(Solver& S) : S(S) {
+    stable = S.settings.start_stable;
+    mode_length = mode_switch_at = S.settings.mode_length;
+    rephase_at = S.settings.rephase_interval;
+    // The tables for the variables there are, each in one block of its size.
+    int n = S.varCount();
+    order.activity.reserve(n);
+    order.position.reserve(n);
+    order.heap.reserve(n);
+    original_phase.reserve(n);
+    saved_phase.reserve(n);
+    target_phase.reserve(n);
+    best_phase.reserve(n);
+    seen.reserve(n);
+    for (Var x = 0; x < n; x++) addVar(x);
+}
+
+ModernSearch::~ModernSearch() {
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
+}
+
+void ModernSearch::addVar(Var x) {
+    order.addVar(x);
+    original_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
+    saved_phase.push(original_phase.last());
+    target_phase.push(0);
+    best_phase.push(0);
+    seen.push(0);
+}
+
+void ModernSearch::progressLine(const char* event) {
+    if (S.verbosity < 1) return;
+    std::printf("%sModern -- %s (%s)   conflicts=%" PRId64 "   learnts=%d   fixed=%d\n",
+                S.line_prefix, event, stable ? "stable" : "focused", S.stats.conflicts,
+                learnts.size(), S.decisionLevel() == 0 ? S.assignedCount() : S.level_marks[0]);
+    std::fflush(stdout); // a log file keeps the progress of a run that is killed
+}
+
+// Unassigns down to level, saving each variable's phase and giving it back to the heap.
+void ModernSearch::backtrack(int level, bool save_phases) {
+    if (S.decisionLevel() <= level) return;
+    int first = S.level_marks[level];
+    while (S.trail.size() > first) {
+        Lit p = S.trail.last();
+        if (save_phases) saved_phase[var(p)] = sign(p) ? -1 : 1;
+        S.unbindLast();
+        order.insert(var(p));
+    }
+    S.level_marks.shrink(S.level_marks.size() - level);
+}
+
+// The most active unassigned variable, or with the chance of the random decision rate one drawn
+// from the heap (left in it: once assigned it is passed over there).
+Var ModernSearch::nextDecision() {
+    double rate = S.settings.randomRate(SearchKind::Modern);
+    if (rate > 0 && order.heap.size() > 0 && randomFraction(S.var_order.seed) < rate) {
+        Var x = order.heap[randomIndex(S.var_order.seed, order.heap.size())];
+        if (S.value(x) == l_Undef && !isEliminated(x)) return x;
+    }
+    for (;;) {
+        Var x = order.removeMax();
+        if (x == var_Undef) return x;
+        if (S.value(x) == l_Undef && !isEliminated(x)) return x;
+    }
+}
+
+void ModernSearch::restart() {
+    backtrack(0);
+    restarts.done(stable);
+    S.stats.starts++;
+    if (stable) target_size = 0;
+    progressLine("restart");
+}
+
+void ModernSearch::switchMode() {
+    stable = !stable;
+    mode_length *= 2;
+    mode_switch_at = S.stats.conflicts + mode_length;
+    restarts.since_restart = 0;
+    target_size = 0;
+    progressLine("mode switch");
+}
+
+// At a conflict: the trail below the conflict level becomes phases when it is longer than the
+// size kept with them. The target phases keep the longest since the last restart, the best
+// phases the longest since the last rephase.
+void ModernSearch::savePhasesOfTrail(Vec<signed char>& phases, int& kept_size) {
+    int size = S.level_marks.last();
+    if (size <= kept_size) return;
+    kept_size = size;
+    for (int i = 0; i < size; i++) {
+        Lit p = S.trail[i];
+        phases[var(p)] = sign(p) ? -1 : 1;
+    }
+}
+
+// Level-0 units make clauses satisfied for good; drop them when new units came.
+void ModernSearch::simplifyAtRoot() {
+    if (S.assignedCount() == fixed_at_simplify) return;
+    fixed_at_simplify = S.assignedCount();
+    dropSatisfied();
+}
+
+// Recovery reads the problem clauses as the first solve finds them. Its xors serve only the
+// elimination over rows, which a proof turns off.
+void ModernSearch::recoverXorsOnce() {
+    if (xors_recovered) return;
+    xors_recovered = true;
+    if (!S.xor_recovery || !S.gauss_elimination || S.proof != nullptr) return;
+    int64_t work = recoverXors(S, recovered_xors);
+    in_recovered_xor.growTo(S.varCount(), 0);
+    for (int i = 0; i < recovered_xors.size(); i++)
+        for (int k = 0; k < recovered_xors[i].size(); k++)
+            in_recovered_xor[var(recovered_xors[i][k])] = 1;
+    if (S.verbosity >= 1)
+        std::printf("%sModern -- recovered %d xors from clauses (work %" PRId64 ")\n",
+                    S.line_prefix, recovered_xors.size(), work);
+}
+
+bool ModernSearch::solve(Vec<Lit>& assumptions) {
+    S.stopped = false;
+    S.failed_assumptions.clear();
+    S.model.clear();
+    // Learnt clauses of a classic solve lack the modern bookkeeping; they are redundant.
+    for (int i = 0; i < S.learnts.size(); i++) S.learnts[i]->remove(S, false);
+    S.learnts.clear();
+    if (elimination_done) restore(assumptions);
+    S.simplifyAtRoot();
+    if (!S.ok) {
+        S.proofEmpty(nullptr);
+        return false;
+    }
+    S.root_level = 0;
+    S.stats.starts++;
+    order.decay = S.settings.var_decay;
+    // Every solve starts from the phases set through the API.
+    for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
+        if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
+    if (walk_seed == 0) walk_seed = S.var_order.seed;
+    recoverXorsOnce();
+    if (!counting_done) {
+        counting_done = true;
+        if (S.settings.counting && S.proof == nullptr && refutedByCounting()) {
+            S.ok = false;
+            return false;
+        }
+    }
+    if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
+    elimination_done = true;
+    bool result = takeClauseWatches() && importClauses() && search(assumptions);
+    returnClauseWatches();
+    if (result && problem_vars >= 0) S.model.shrink(S.model.size() - problem_vars);
+    return result;
+}
+
+bool ModernSearch::search(Vec<Lit>& assumptions) {
+    Vec<Lit> learnt;
+    for (;;) {
+        Constraint* confl = propagate();
+        if (confl != nullptr) {
+            S.stats.conflicts++;
+            if (S.decisionLevel() == 0) {
+                S.ok = false;
+                S.proofEmpty(confl);
+                return false;
+            }
+            if ((S.terminate != nullptr && S.terminate(S.terminate_state)) || S.stopRequested()) {
+                S.stopped = true;
+                backtrack(0);
+                return false;
+            }
+            if (stable) savePhasesOfTrail(target_phase, target_size);
+            savePhasesOfTrail(best_phase, best_size);
+            int g = analyze(confl, learnt);
+            restarts.conflict(g);
+            int jump = 0;
+            if (learnt.size() > 1) jump = S.level[var(learnt[1])];
+            backtrack(jump);
+            learn(learnt, g);
+            order.decayAll();
+            clause_bump /= S.settings.clause_decay;
+            continue;
+        }
+        bool restarting = S.stats.conflicts >= mode_switch_at || restarts.due(stable);
+        if (S.stats.conflicts >= mode_switch_at) switchMode();
+        if (restarting) {
+            restart();
+            if (rephaseDue()) rephase();
+            if (!importClauses()) return false;
+        }
+        if (S.stats.conflicts >= reduce_at) {
+            reduce();
+            reduce_at = S.stats.conflicts + int64_t(1000 * std::sqrt(double(reduce_round)));
+            vivify_due = true;
+            // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses
+            // since may let more variables go.
+            eliminate_due = reduce_round >= 4 && (reduce_round & (reduce_round - 1)) == 0;
+        }
+        if (S.decisionLevel() == 0) {
+            simplifyAtRoot();
+            if (!S.ok) return false;
+            if (has_xors && gauss.trialOver(S)) {
+                bool kept = gauss.pays(S);
+                if (S.verbosity >= 1) gauss.printTrial(S, kept);
+                if (!kept) {
+                    if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
+                    has_xors = xor_lines.size() > 0;
+                    // The recovered xors are gone from the rows, so their variables may be
+                    // eliminated again, and the atmost lines may become counters.
+                    recovered_xors.clear();
+                    in_recovered_xor.clear();
+                    continue;
+                }
+            }
+            if (eliminate_due) {
+                eliminate_due = false;
+                eliminateAgain(assumptions);
+                if (!S.ok) return false;
+                continue;
+            }
+            if (!counters_done && S.proof == nullptr && !has_xors &&
+                S.stats.conflicts >= S.settings.counters_after) {
+                counters_done = true;
+                if (!switchToCounters()) return false;
+                continue;
+            }
+            if (vivify_due) {
+                vivify_due = false;
+                vivify();
+                if (!S.ok) return false;
+                continue;
+            }
+        }
+
+        Lit next = lit_Undef;
+        while (S.decisionLevel() < assumptions.size()) {
+            Lit a = assumptions[S.decisionLevel()];
+            if (S.value(a) == l_True) {
+                S.level_marks.push(
+                    S.trail.size()); // an empty level keeps levels and indices aligned
+                continue;
+            }
+            if (S.value(a) == l_False) {
+                mustHold(!S.assume(a));
+                S.analyzeFinal(nullptr, a);
+                for (Var x = 0; x < S.varCount(); x++) order.insert(x);
+                return false;
+            }
+            next = a;
+            break;
+        }
+        if (S.stopRequested()) {
+            S.stopped = true;
+            backtrack(0);
+            return false;
+        }
+        if (next == lit_Undef) {
+            S.stats.decisions++;
+            Var x = nextDecision();
+            if (x == var_Undef) {
+                S.model.growTo(S.varCount());
+                for (Var y = 0; y < S.varCount(); y++) S.model[y] = S.value(y);
+                extendModel();
+                backtrack(0);
+                return true;
+            }
+            signed char phase = stable && target_phase[x] != 0 ? target_phase[x] : saved_phase[x];
+            next = Lit(x, phase < 0);
+        }
+        mustHold(S.assume(next));
+    }
+}
+
+} // namespace kindsat

@@ -1,0 +1,226 @@
+// The modern search, chosen by SearchKind::Modern: conflict analysis on the intact trail with
+// recursive minimisation and the glue (LBD) of every learnt clause, a heap order with phase
+// saving, glue-driven restarts in a focused mode alternating with Luby restarts and target
+// phases in a stable mode, and learnt clauses kept in three tiers by glue. It shares the
+// Solver's assignment, trail and propagation, so every kind is woken as in the classic search.
+#pragma once
+
+#include <cstdint>
+
+#include "global/lit.h"
+#include "global/vec.h"
+#include "search/modern/gauss/gauss.h"
+#include "search/modern/heap_order.h"
+#include "search/modern/restart.h"
+#include "solver/solver.h"
+
+namespace kindsat {
+
+// A clause watch of the modern search: the clause and a literal of it (the blocker) that,
+// when true, spares the visit; a binary clause's blocker is its other literal, so its visit
+// never reads the clause. Whether the clause is binary rides in the lowest bit of its address
+// (clauses are 8-byte aligned), and the entry is packed to 12 bytes: a million clauses' watches
+// take 24 MB instead of 32.
+#pragma pack(push, 4)
+struct Watch {
+    uintptr_t tagged;
+    Lit blocker;
+
+    Watch(Clause* c, Lit other, bool binary)
+        : tagged(reinterpret_cast<uintptr_t>(c) | uintptr_t(binary)), blocker(other) {}
+    Clause* clause() const { return reinterpret_cast<Clause*>(tagged & ~uintptr_t(1)); }
+    bool binary() const { return tagged & 1; }
+};
+#pragma pack(pop)
+static_assert(sizeof(Watch) == 12);
+
+class AtMost;
+class Xor;
+
+class ModernSearch {
+  public:
+    explicit ModernSearch(Solver& S);
+    ~ModernSearch();
+    ModernSearch(const ModernSearch&) = delete;
+    ModernSearch& operator=(const ModernSearch&) = delete;
+
+    void addVar(Var x);
+    // As Solver::solve: true with S.model set, false when unsatisfiable under the assumptions
+    // (S.failed_assumptions) or stopped (S.stopped).
+    bool solve(Vec<Lit>& assumptions);
+
+    // analyze.cpp
+    // Learns from confl at the current level: learnt gets the asserting literal first and a
+    // literal of the backjump level second; returns the glue.
+    int analyze(Constraint* confl, Vec<Lit>& learnt);
+    // The true literals (assigned before t) that forced the true literal t; a learnt clause
+    // resolved on counts as used.
+    void reasonOf(Lit t, Vec<Lit>& out, bool resolved);
+
+    // propagate.cpp
+    // During a solve the clauses are watched here and the Solver's lists hold the other kinds
+    // only; between solves every watch is back in the Solver's lists, as the classic search
+    // and the constraints' create and remove expect.
+    // takeClauseWatches also builds the xor rows; false when they have no solution.
+    bool takeClauseWatches();
+    void returnClauseWatches();
+    void watch(Clause* c);
+    Constraint* propagate();
+
+    // reduce.cpp
+    // Records a learnt clause (the learn callback is told of it); null for a unit, which the
+    // caller binds.
+    Clause* newLearnt(Vec<Lit>& lits, int glue);
+    // newLearnt without the callback, for a clause of at least two literals.
+    Clause* storeLearnt(Vec<Lit>& lits, int glue);
+    // newLearnt, then binds the asserting literal.
+    void learn(Vec<Lit>& lits, int glue);
+    void freeMarkedLearnts();
+    void reduce();
+    // At level 0: drops the clauses, problem or learnt, that a true literal satisfies.
+    void dropSatisfied();
+    void bumpClause(Clause* c);
+
+    // import.cpp
+    // At level 0: takes the clauses that S.import gives. False when the problem is then
+    // unsatisfiable (S.ok is false).
+    bool importClauses();
+
+    // eliminate.cpp
+    // Before the first solve, at level 0: eliminates variables, none of those in frozen.
+    void eliminate(const Vec<Lit>& frozen);
+    // At level 0 between solves: gives the eliminated variables of lits back to the problem
+    // (all of them, for restoreAll), before a clause, a kind line, an assumption or the
+    // classic search names them.
+    void restore(const Vec<Lit>& lits);
+    void restoreAll();
+    // During the search at level 0: eliminate once more on the problem's clauses; the learnt
+    // clauses that name an eliminated variable go.
+    void eliminateAgain(const Vec<Lit>& frozen);
+    void extendModel();
+
+    // cardinality.cpp
+    // At level 0 during a solve of a problem without xors (lines or recovered): replaces
+    // the atmost lines that pay as counters by their clauses, and eliminates variables when
+    // only clauses are left. False when the problem is then unsatisfiable (S.ok is false).
+    bool switchToCounters();
+    // The replacement, with every watch in the Solver's lists.
+    bool encodeAtMosts();
+    bool encodeAtMost(const AtMost& a);
+    // Adds a counter clause at level 0; false when it is empty there.
+    bool addCounterClause(Vec<Lit>& ps);
+
+    // counting.cpp
+    // At level 0: whether clauses that share no literal need more true literals than the
+    // atmost lines that hold them allow.
+    bool refutedByCounting();
+
+    // rephase.cpp
+    bool rephaseDue() const;
+    // At level 0: resets the saved phases by the rephase schedule.
+    void rephase();
+
+    // walk.cpp
+    // At level 0: a local search from the saved phases over the problem clauses, whose best
+    // assignment becomes the saved phases; false (nothing done) when kind lines are present.
+    bool walk();
+
+    // subsume.cpp
+    void subsumeLearnts();
+
+    // vivify.cpp
+    void vivify();
+    bool vivifyClause(Clause* c, Vec<Lit>& out);
+
+    // The glue limits of the core and the middle tier.
+    static constexpr uint32_t core_glue = 2;
+    static constexpr uint32_t middle_glue = 6;
+
+  private:
+    Solver& S;
+    HeapOrder order;
+    Vec<signed char> saved_phase;  // 1 true, -1 false
+    Vec<signed char> target_phase; // 0: none
+    int target_size = 0;
+    Vec<signed char> original_phase; // the first phases, the API's or the default value
+    Vec<signed char> best_phase;     // 0: none
+    int best_size = 0;
+    int64_t rephase_count = 0;
+    int64_t rephase_at = 0;
+    double walk_seed = 0;          // the walk's generator, from the engine's seed
+    int64_t walk_propagations = 0; // the propagation count at the last walk
+    bool stable = false;
+    Restarts restarts;
+    int64_t mode_switch_at = 1000;
+    int64_t mode_length = 1000;
+
+    Vec<Vec<Watch>> watches; // by the literal whose truth wakes the clause, as S.watches
+    bool has_kinds = false;  // whether S.watches holds anything during the solve
+    // The xor lines live in gauss during a solve; their Solver watches wait in xor_watches
+    // (literal code, line) and go back after it.
+    Gauss gauss;
+    bool has_xors = false;
+    Vec<Xor*> xor_lines;
+    // The xors that problem clauses encode, found at the first solve
+    // (search/modern/gauss/recover.h); their variables are kept from elimination, which would
+    // remove the clauses.
+    bool xors_recovered = false;
+    Vec<Vec<Lit>> recovered_xors;
+    Vec<char> in_recovered_xor;
+    Vec<int> xor_watch_codes;
+    Vec<Constraint*> xor_watches;
+    Vec<Clause*> learnts;
+    double clause_bump = 1.0;
+    int reduce_round = 0;
+    int64_t reduce_at = 1000;
+    int fixed_at_simplify = -1;
+    int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
+    bool vivify_due = false;
+    bool eliminate_due = false;
+
+    bool elimination_done = false;
+    int elimination_bound = 0; // the most clauses the next elimination may add per variable
+    Vec<char> eliminated;
+    Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
+    Vec<int> lit_stamp;
+
+    // Whether the atmost lines became counters (S.settings.counters_after): a rule on counts,
+    // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
+    // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
+    bool counters_done = false;
+    bool counting_done = false;
+    // The variables of the problem; the counters' come after them and stay out of the model.
+    int problem_vars = -1;
+
+    bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
+    bool inRecoveredXor(Var x) const { return x < in_recovered_xor.size() && in_recovered_xor[x]; }
+    void recoverXorsOnce();
+
+    Vec<char> seen;
+    Vec<Var> to_clear;
+    Vec<Lit> reason_lits;
+    Vec<Lit> import_lits;
+    Vec<Lit> stack;
+    Vec<int> level_stamp;
+    int stamp = 0;
+
+    Var nextDecision();
+    void backtrack(int level, bool save_phases = true);
+    void restart();
+    void switchMode();
+    void savePhasesOfTrail(Vec<signed char>& phases, int& kept_size);
+    void simplifyAtRoot();
+    bool search(Vec<Lit>& assumptions);
+    void collectGarbage(Vec<Clause*>& marked);
+    bool redundant(Lit p, uint32_t levels);
+    // A level's bit in a 32-bit summary of a set of levels.
+    static uint32_t levelBit(int level) { return 1u << (level & 31); }
+    // shrink.cpp
+    void shrink(Vec<Lit>& learnt, uint32_t levels);
+    Lit blockUip(const Lit* block, int n, uint32_t levels);
+    Vec<Var> block_vars;
+    int glue(const Lit* lits, int n);
+    void progressLine(const char* event);
+};
+
+} // namespace kindsat
