@@ -3,6 +3,7 @@
 #include <string>
 
 #include "frontend/reader.h"
+#include "search/install.h"
 #include "solver/solver.h"
 #include "tools/check.h"
 #include "tools/problem.h"
@@ -51,7 +52,6 @@ bool unsatisfiableOrUnknown(const tools::Problem& problem) {
 // search, checking what it answers against the lines as kindsat_formats read them.
 Outcome solveWith(SearchKind search, std::string text, const tools::ReadResult& read) {
     Solver S;
-    S.search_kind = search;
     S.settings.eliminate = true;
     S.terminate = overBudget;
     S.terminate_state = &S;
@@ -72,6 +72,7 @@ Outcome solveWith(SearchKind search, std::string text, const tools::ReadResult& 
         KS_CHECK("fuzz", !read.error.empty() && !read.trivial_after);
         return Outcome::ParseError;
     }
+    installSearch(S, search);
     if (S.solve()) {
         checkModel(S, read.problem);
         return Outcome::Satisfiable;

@@ -7,7 +7,7 @@
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
-#include "search/modern/search.h"
+#include "search/install.h"
 #include "solver/settings.h"
 #include "solver/solver.h"
 
@@ -19,7 +19,10 @@ struct Engine::State {
     std::unique_ptr<Constraint> prototypes[kind_count];
     Vec<int> line;        // the numbers handed to create
     Vec<Lit> assumptions; // for the next solve
-    Vec<Lit> restored;    // scratch of add: the eliminated variables a line may name
+    Vec<Lit> restored;    // scratch of add: the literals a line may name
+    // The search the next solve runs; the modern one is made at its first solve, after the
+    // settings it reads then.
+    SearchKind search_kind = SearchKind::Classic;
     bool assumption_refused = false;
     Verdict verdict = Verdict::Unknown;
     std::vector<int> failed; // sorted
@@ -55,13 +58,13 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     for (int d : numbers)
         if (Error e = checkNumber(d)) return e;
     solver.backtrackTo(0); // a kind creates at level 0 only
-    if (solver.modern != nullptr) {
+    if (solver.search != nullptr) {
         // Numbers that name no literal (a bound, a matrix's table) may restore a variable for
         // nothing, which costs only time.
         restored.clear();
         for (int d : numbers)
             if (d != 0 && std::abs(d) <= solver.varCount()) restored.push(toLit(d));
-        solver.modern->restore(restored);
+        solver.search->aboutToName(restored);
     }
     line.clear();
     for (int d : numbers) line.push(d);
@@ -156,9 +159,13 @@ Verdict Engine::solve() {
         st.assumptions.clear();
         return st.verdict = Verdict::Unknown;
     }
+    installSearch(S, st.search_kind);
     // What the adds bound is propagated first, so the queue holds no pending literal and can
     // be emptied: its storage then does not grow from one solve to the next.
-    S.simplifyAtRoot();
+    if (Constraint* confl = S.ok ? S.propagate() : nullptr) {
+        S.ok = false;
+        S.proofEmpty(confl);
+    }
     S.propQ.clear();
     bool satisfiable = S.solve(st.assumptions);
     st.assumptions.clear();
@@ -198,13 +205,11 @@ Statistics Engine::statistics() const {
 }
 
 void Engine::setSearch(Search search) {
-    Solver& S = state->solver;
-    S.search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
-    // The classic search knows nothing of eliminated variables.
-    if (S.search_kind == SearchKind::Classic && S.modern != nullptr) {
-        S.backtrackTo(0);
-        S.modern->restoreAll();
-    }
+    state->search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
+    // The classic search knows nothing of eliminated variables: they come back at once, before
+    // the lines that follow.
+    if (state->search_kind == SearchKind::Classic && state->solver.search != nullptr)
+        installSearch(state->solver, SearchKind::Classic);
 }
 
 void Engine::setTerminate(std::function<bool()> stop) {

@@ -37,42 +37,47 @@ bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     ps.shrink(ps.size() - n);
     for (int k = 0; k < ps.size() - 1; k++)
         if (ps[k] == ~ps[k + 1]) return true;
-    return buildClause(S, ps, false, reinterpret_cast<Clause**>(out));
+    return buildClause(S, ps, reinterpret_cast<Clause**>(out));
 }
 
-bool Clause::buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out) {
+bool Clause::buildClause(Solver& S, Vec<Lit>& ps, Clause** out) {
     if (out != nullptr) *out = nullptr;
     if (ps.size() == 0) return false;
     if (ps.size() == 1) return S.bind(ps[0]);
     int n = ps.size();
-    // Problem clauses live as long as the solver and need no activity: they come from its
-    // arena. Learnt clauses come and go with reduction, which compacts their arena.
+    // Problem clauses live as long as the solver: they come from its arena.
     static_assert(alignof(Clause) <= Arena::alignment);
-    Arena& arena = learnt ? S.learnt_arena : S.clause_arena;
-    Clause* c = new (allocate(arena, blockBytes(n, learnt))) Clause();
-    c->in_learnt_arena = learnt;
-    c->header = headerOf(n, learnt);
+    Clause* c = new (allocate(S.clause_arena, blockBytes(n, false))) Clause();
+    c->header = headerOf(n, false);
     for (int i = 0; i < n; i++) c->data[i] = ps[i];
-    if (learnt) {
-        c->activity() = 0.0f;
-        // Watch, besides the asserting literal, one of the literals assigned last.
-        int m = 1, best = S.level[var(ps[1])];
-        for (int i = 2; i < n; i++)
-            if (S.level[var(ps[i])] > best) {
-                best = S.level[var(ps[i])];
-                m = i;
-            }
-        c->data[1] = ps[m];
-        c->data[m] = ps[1];
-        S.bumpClauseActivity(c);
-        for (int i = 0; i < n; i++) S.bumpVarActivity(ps[i]);
-    }
-    if (learnt || !S.defer_watches) {
+    if (!S.defer_watches) {
         S.watches[index(~c->data[0])].push(c);
         S.watches[index(~c->data[1])].push(c);
     }
     if (out != nullptr) *out = c;
     return true;
+}
+
+Clause* Clause::buildLearnt(Solver& S, const Vec<Lit>& ps, Arena& arena) {
+    int n = ps.size();
+    KS_CHECK("constraints", n >= 2);
+    Clause* c = new (allocate(arena, blockBytes(n, true))) Clause();
+    c->in_learnt_arena = true;
+    c->header = headerOf(n, true);
+    for (int i = 0; i < n; i++) c->data[i] = ps[i];
+    c->activity() = 0.0f;
+    // Watch, besides the asserting literal, one of the literals assigned last.
+    int m = 1, best = S.level[var(ps[1])];
+    for (int i = 2; i < n; i++)
+        if (S.level[var(ps[i])] > best) {
+            best = S.level[var(ps[i])];
+            m = i;
+        }
+    c->data[1] = ps[m];
+    c->data[m] = ps[1];
+    S.watches[index(~c->data[0])].push(c);
+    S.watches[index(~c->data[1])].push(c);
+    return c;
 }
 
 void* Clause::allocate(Arena& arena, size_t bytes) {
@@ -127,7 +132,6 @@ void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
         KS_CHECK("constraints", S.value(data[i]) == l_False);
         reasonOut.push(~data[i]);
     }
-    if (learnt()) S.bumpClauseActivity(this);
 }
 
 // A clause's reason is its other literals, all false since before it propagated.

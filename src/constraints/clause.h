@@ -24,8 +24,12 @@ class Clause : public Constraint {
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return kindName(Kind::Clause); }
 
-    // Makes a clause of ps unless it is empty (false) or a unit (bound at once, no object).
-    static bool buildClause(Solver& S, Vec<Lit>& ps, bool learnt, Clause** out);
+    // Makes a problem clause of ps unless it is empty (false) or a unit (bound at once, no
+    // object).
+    static bool buildClause(Solver& S, Vec<Lit>& ps, Clause** out);
+    // A learnt clause of at least two literals in arena, watched on ps[0] and on one of the
+    // literals assigned last.
+    static Clause* buildLearnt(Solver& S, const Vec<Lit>& ps, Arena& arena);
     // The block of a clause of that many bytes in arena, placed so that a visit reads one cache
     // line: the kind flag, the size and the two watched literals.
     static void* allocate(Arena& arena, size_t bytes);

@@ -26,7 +26,7 @@ bool readLits(Solver& S, const int* ints, int n, Vec<Lit>& ps) {
         S.beyond_memory = true;
         return false;
     }
-    while (S.varCount() < most) S.addVar(true);
+    while (S.varCount() < most) S.addVar();
     for (int k = 0; k < n; k++) ps.push(toLit(ints[k]));
     return true;
 }

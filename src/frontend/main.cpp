@@ -14,6 +14,7 @@
 #include "frontend/output.h"
 #include "frontend/reader.h"
 #include "frontend/report.h"
+#include "search/install.h"
 #include "solver/settings.h"
 #include "solver/solver.h"
 
@@ -75,7 +76,6 @@ int main(int argc, char** argv) {
     findSetting("gauss")->set(*S, options.gauss);
     findSetting("xor-recovery")->set(*S, options.xor_recovery);
     findSetting("counting")->set(*S, options.counting);
-    S->search_kind = options.search;
     reader->strict = options.strict;
     if (line.arguments.empty()) {
         if (line.any_long) {
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
     // may eliminate variables, and (one solve only) add counter variables after the problem's.
     S->settings.eliminate = true;
     if (reader->cubes.size() == 0) S->settings.counters_after = options.atmost_counters;
+    installSearch(*S, options.search);
     // Cubes are solves under assumptions, one after the other.
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());

@@ -13,7 +13,7 @@ namespace kindsat {
 
 static const Setting settings_table[] = {
     // both searches
-    {"seed", 1, double(max_seed), true, KS_FIELD(var_order.seed)},
+    {"seed", 1, double(max_seed), true, KS_FIELD(settings.seed)},
     {"random-decision-rate", 0, 1, false, KS_FIELD(settings.random_choice_rate)},
     {"var-decay", 0.01, 1, false, KS_FIELD(settings.var_decay)},
     {"clause-decay", 0.01, 1, false, KS_FIELD(settings.clause_decay)},

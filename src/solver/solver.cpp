@@ -7,14 +7,13 @@
 #include <cstdint>
 
 #include "constraints/clause.h"
-#include "search/modern/search.h"
 
 namespace kindsat {
 
 // What the tables hold for each variable: two watch lists and an undo list, the reason,
-// value (and one per literal), level and activity, the order's position, entry and entry's
-// activity, the analysis mark, the model, and the root sweep's and watchClauses' scratch per
-// watch list.
+// value (and one per literal), level, and a search's: the activity, the order's position, entry and
+// entry's activity, the analysis mark, the model, and the root sweep's and watchClauses' scratch
+// per watch list.
 static constexpr int64_t bytes_per_var = 3 * sizeof(Vec<Constraint*>) + sizeof(Constraint*) +
                                          3 * sizeof(signed char) + sizeof(int) + sizeof(double) +
                                          2 * sizeof(int) + sizeof(double) + sizeof(char) +
@@ -30,16 +29,26 @@ static int64_t memoryLimit() {
 }
 
 // The tables grow by doubling, so their blocks can hold twice the variables.
-Solver::Solver() : var_order(assigns, activity), max_vars(memoryLimit() / (2 * bytes_per_var)) {}
+Solver::Solver() : max_vars(memoryLimit() / (2 * bytes_per_var)) {}
 
-// The solver owns every constraint; the lists die with it, so nothing is unwatched.
+// The solver owns every constraint and the search; the lists die with it, so nothing is
+// unwatched.
 Solver::~Solver() {
-    delete modern;
-    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(*this, true);
+    delete search;
     for (int i = 0; i < constraints.size(); i++) constraints[i]->remove(*this, true);
 }
 
-Var Solver::addVar(bool decision_var) {
+bool Solver::solve() {
+    Vec<Lit> assumptions;
+    return solve(assumptions);
+}
+
+bool Solver::solve(Vec<Lit>& assumptions) {
+    KS_CHECK("solver", search != nullptr);
+    return search->solve(assumptions);
+}
+
+Var Solver::addVar() {
     Var v = varCount();
     watches.push();
     watches.push();
@@ -50,9 +59,7 @@ Var Solver::addVar(bool decision_var) {
     values.push(0);
     level.push(-1);
     trail_pos.push(-1);
-    activity.push(0.0);
-    var_order.addVar(decision_var);
-    if (modern != nullptr) modern->addVar(v);
+    if (search != nullptr) search->addVar(v);
     return v;
 }
 

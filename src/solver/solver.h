@@ -1,7 +1,8 @@
-// The state of one solving run: constraints and learnt clauses, the assignment with its trail
-// and levels, the watch and undo lists through which constraints are woken, the activity
-// heuristics, the variable order, the statistics and the model. Fields are public: the reader
-// and the constraint kinds use them directly.
+// The kernel: the state that every search shares. The constraints, the assignment with its
+// trail, levels and reasons, the watch and undo lists through which constraints are woken,
+// propagation, the statistics and the model, the callbacks, the settings, the sharing of
+// clauses and the proof logging. It owns the running search (searcher.h) and knows neither
+// search. Fields are public: the reader and the constraint kinds use them directly.
 #pragma once
 
 #include <atomic>
@@ -10,16 +11,16 @@
 #include "constraints/constraint.h"
 #include "global/arena.h"
 #include "global/lit.h"
+#include "global/sort.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
 #include "proof/proof.h"
-#include "search/classic/varorder.h"
 #include "solver/search_kind.h"
+#include "solver/searcher.h"
 
 namespace kindsat {
 
 class Clause;
-class ModernSearch;
 
 // The counters of the report, one member each (kindsat/counters.h).
 struct SearchStats {
@@ -31,6 +32,8 @@ struct SearchStats {
 // The defaults are the program's searches; settings.cpp names them for setOption, and says
 // which search each steers.
 struct SearchSettings {
+    // The start of the searches' random generators.
+    double seed = initial_seed;
     // The activity decays of variables and of clauses.
     double var_decay = 0.95;
     double clause_decay = 0.999;
@@ -88,19 +91,9 @@ class Solver {
   public:
     // False once the problem is known to have no model at all (a conflict at level 0).
     bool ok = true;
-    // The problem's constraints of every kind, and the learnt clauses; the solver owns both.
+    // The problem's constraints of every kind; the solver owns them. Learnt clauses belong to
+    // the search.
     Vec<Constraint*> constraints;
-    Vec<Clause*> learnts;
-    // What a learnt clause's activity grows by when it takes part in a conflict; after every
-    // conflict it is multiplied by clause_bump_growth (> 1), so recent conflicts weigh more.
-    double clause_bump = 1.0;
-    double clause_bump_growth = 1.0;
-    // Per variable: its activity for the decision order; var_bump and var_bump_growth as for
-    // clauses. A negative var_bump_growth switches variable bumping and decay off.
-    Vec<double> activity;
-    double var_bump = 1.0;
-    double var_bump_growth = 1.0;
-    VarOrder var_order;
     // Per literal code: the constraints to wake when the literal becomes true.
     Vec<Vec<Constraint*>> watches;
     // Per variable: the constraints to tell, latest first, when it is unassigned.
@@ -135,8 +128,6 @@ class Solver {
     // Columns that the modern search's xor rows passed over while looking for an unassigned
     // one: the work of their propagation, which the tests keep linear in a long xor line.
     int64_t row_scan_work = 0;
-    // Scratch marks per variable for the analyses; all 0 between calls.
-    Vec<char> seen;
     SearchStats stats;
     // The share of the search space done, as estimated at the last restart (0 to 1).
     double progress = 0.0;
@@ -184,15 +175,14 @@ class Solver {
     // memory, and under overcommit the kernel kills the process instead of failing a request.
     int64_t max_vars;
     Arena clause_arena; // the problem clauses' storage
-    // The classic search's learnt clauses, laid out anew in watch order at every reduction.
-    Arena learnt_arena;
     Vec<Lit> line_lits; // scratch of Clause::create: the literals of the line at hand
     // Set while the reader reads clause lines: their clauses are built unwatched, and
     // watchClauses then watches them all in one pass.
     bool defer_watches = false;
-    // Chosen before a solve; the modern search keeps its state from one solve to the next.
+    // The search that solve runs, installed from outside (search/install.h), and its kind; a
+    // search keeps its state from one solve to the next.
+    Searcher* search = nullptr;
     SearchKind search_kind = SearchKind::Classic;
-    ModernSearch* modern = nullptr;
     // Where the DRAT proof goes; null: no proof (proof_log.cpp).
     ProofWriter* proof = nullptr;
     // Whether the modern search eliminates over the xor lines (search/modern/gauss); off, each line
@@ -208,7 +198,7 @@ class Solver {
     Solver(const Solver&) = delete;
     Solver& operator=(const Solver&) = delete;
 
-    Var addVar(bool decision_var);
+    Var addVar();
     bool varsFit(int64_t count) const { return count <= max_vars; }
     void watchClauses(int first);
     int varCount() const { return assigns.size(); }
@@ -229,20 +219,14 @@ class Solver {
     void cancel();
     void backtrackTo(int level);
 
-    // analyze.cpp
-    void analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
-    void analyzeFinal(Constraint* confl, Lit p);
-    void addLearnt(Vec<Lit>& clause);
-    void bumpVarActivity(Lit p);
-    void decayVarActivity();
-    void rescaleVarActivities();
-    void bumpClauseActivity(Clause* c);
-    void decayClauseActivity();
-    void rescaleClauseActivities();
+    // final_analysis.cpp
+    // Collects in failed_assumptions the assumptions that a conflict at the assumption levels
+    // (confl), or the assumption p that cannot be made because ~p is true (confl null), rests
+    // on, and ends at level 0; seen is the caller's scratch of marks per variable, all 0
+    // before and after. The learnt clauses whose reasons it read are appended to used.
+    void analyzeFinal(Constraint* confl, Lit p, Vec<char>& seen, Vec<Clause*>& used);
 
     // sharing.cpp
-    int glue(const Vec<Lit>& learnt);
-    bool importClauses();
     // Polls import until it has no more clauses; false when it gave none.
     bool pollImports();
     // The next polled clause from position pos on, at level 0: its literals without those false
@@ -250,24 +234,17 @@ class Solver {
     // holding a literal and its negation or naming a variable that no constraint names are
     // passed over. False after the last.
     bool nextImported(int& pos, Vec<Lit>& lits, int& glue);
-    // The decision literal of an unassigned variable: its phase, else the default value.
-    Lit decision(Var next) const {
-        int p = next < phase.size() ? phase[next] : 0;
-        return Lit(next, p != 0 ? p < 0 : !settings.decideTrue(SearchKind::Classic));
-    }
-
-    // search.cpp
+    // The installed search's solve: true with model set, false when unsatisfiable under the
+    // assumptions (failed_assumptions) or stopped (stopped).
     bool solve();
     bool solve(Vec<Lit>& assumptions);
-    TruthValue search(int max_conflicts, int max_learnts, const SearchSettings& params);
-    void simplifyAtRoot();
-    void reduceLearnts();
-    // compact_learnts.cpp
-    void compactLearnts();
+
+    // root_sweep.cpp: at level 0, propagates and, when new literals are fixed there, drops the
+    // constraints (and the search's learnt clauses, when given) that they satisfy for good.
+    void simplifyAtRoot(Vec<Clause*>* learnts = nullptr);
     // compact_problem_clauses.cpp: at level 0, after elimination; drops the garbage clauses
     // among them, with their watch entries.
     void compactProblemClauses();
-    double estimateProgress();
 
     // proof_log.cpp: the lines of the proof, each a no-op without one.
     void proofUnits();
@@ -289,12 +266,8 @@ class Solver {
     }
 
   private:
-    Vec<Lit> reason_lits;     // scratch of analyzeConflict, storage reused
-    Vec<int64_t> level_stamp; // scratch of glue: per level, the last count that met it
-    int64_t glue_count = 0;
-    Vec<int> import_numbers; // scratch of importClauses: the polled clauses, each ended by 0
-    Vec<Lit> import_lits;
-    int64_t next_import = 0;    // the conflict count at which search polls for shared clauses
+    Vec<Lit> final_lits;        // scratch of analyzeFinal
+    Vec<int> import_numbers;    // the polled clauses, each ended by 0
     int proof_units = 0;        // trail entries at level 0 that proofUnits has looked at
     Vec<Lit> proof_reasons;     // the reason lemmas of this analysis, each ended by lit_Undef
     Vec<Lit> proof_lits;        // scratch of the proof lines

@@ -83,7 +83,6 @@ void Solver::unbindLast() {
     values[index(p) ^ 1] = 0;
     reason[x] = nullptr;
     level[x] = -1;
-    var_order.undo(x);
     Vec<Constraint*>& undos = undo_lists[x];
     while (undos.size() > 0) {
         undos.last()->undo(*this, p);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "constraints/clause.h"
-#include "solver/solver.h"
+#include "search/classic/search.h"
 
 namespace kindsat {
 
@@ -15,10 +15,11 @@ constexpr double var_activity_rescale = 1e-100;
 constexpr double clause_activity_limit = 1e20;
 constexpr double clause_activity_rescale = 1e-20;
 
-void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
+void ClassicSearch::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits,
+                                    int& backtrack_level) {
     int path_count = 0;
     Lit p = lit_Undef;
-    seen.growTo(varCount(), 0);
+    seen.growTo(S.varCount(), 0);
     learnt_lits.push(); // the asserting literal, written at the end
     backtrack_level = 0;
     do {
@@ -29,11 +30,11 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
             Var x = var(f);
             if (seen[x]) return;
             seen[x] = 1;
-            if (level[x] == decisionLevel())
+            if (S.level[x] == S.decisionLevel())
                 path_count++;
             else {
                 learnt_lits.push(f);
-                if (level[x] > backtrack_level) backtrack_level = level[x];
+                if (S.level[x] > backtrack_level) backtrack_level = S.level[x];
             }
         };
         if (confl->is_clause) {
@@ -45,15 +46,16 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
             if (c->learnt()) bumpClauseActivity(c);
         } else {
             reason_lits.clear();
-            confl->explain(*this, p, reason_lits);
-            if (proof != nullptr) proofReason(p, reason_lits.data, reason_lits.size());
+            confl->explain(S, p, reason_lits);
+            if (S.proof != nullptr) S.proofReason(p, reason_lits.data, reason_lits.size());
             for (int k = 0; k < reason_lits.size(); k++) mark(~reason_lits[k]);
         }
         // Walk back to the next marked literal; its reason is read before unbindLast resets it.
         do {
-            p = trail.last();
-            confl = reason[var(p)];
-            unbindLast();
+            p = S.trail.last();
+            confl = S.reason[var(p)];
+            var_order.undo(var(p));
+            S.unbindLast();
         } while (!seen[var(p)]);
         path_count--;
         seen[var(p)] = 0;
@@ -61,8 +63,8 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
     learnt_lits[0] = ~p;
     for (int k = 0; k < learnt_lits.size(); k++) seen[var(learnt_lits[k])] = 0;
 
-    if (verbosity >= 2) {
-        tracePrefix();
+    if (S.verbosity >= 2) {
+        S.tracePrefix();
         std::printf("Learnt {");
         for (int k = 0; k < learnt_lits.size(); k++)
             std::printf(" %sx%d", signText(learnt_lits[k]), var(learnt_lits[k]));
@@ -70,57 +72,50 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
     }
 }
 
-// Collects in failed_assumptions the assumptions that a conflict at the assumption levels
-// (confl), or the assumption p that cannot be made because ~p is true (confl null), rests on.
-// Like analyzeConflict it unbinds the trail as it walks it, so that each explain sees the
-// assignment it expects; the solver ends at level 0. Every assumption level starts with its
-// assumption (solve opens none for an assumption that already holds), so a literal without a
-// cause anywhere else is a learnt unit: like the level-0 literals it holds whatever is assumed.
-void Solver::analyzeFinal(Constraint* confl, Lit p) {
-    failed_assumptions.clear();
-    seen.growTo(varCount(), 0);
-    reason_lits.clear();
-    if (confl != nullptr)
-        confl->explain(*this, lit_Undef, reason_lits);
-    else {
-        failed_assumptions.push(p);
-        reason_lits.push(~p);
-    }
-    while (decisionLevel() > 0) {
-        for (int k = 0; k < reason_lits.size(); k++)
-            if (level[var(reason_lits[k])] > 0) seen[var(reason_lits[k])] = 1;
-        reason_lits.clear();
-        if (trail.size() == level_marks.last()) {
-            cancel();
-            continue;
-        }
-        Lit q = trail.last();
-        Var x = var(q);
-        Constraint* from = reason[x];
-        bool assumption = from == nullptr && trail.size() - 1 == level_marks.last();
-        bool marked = seen[x] != 0;
-        seen[x] = 0;
-        unbindLast();
-        if (!marked) continue;
-        if (assumption)
-            failed_assumptions.push(q);
-        else if (from != nullptr)
-            from->explain(*this, q, reason_lits);
-    }
+// The kernel's final analysis, with the bump of the learnt clauses it read.
+void ClassicSearch::analyzeFinal(Constraint* confl, Lit p) {
+    used_learnts.clear();
+    S.analyzeFinal(confl, p, seen, used_learnts);
+    for (int i = 0; i < used_learnts.size(); i++) bumpClauseActivity(used_learnts[i]);
 }
 
-void Solver::addLearnt(Vec<Lit>& clause) {
+void ClassicSearch::addLearnt(Vec<Lit>& clause) {
     KS_CHECK("solver", clause.size() != 0);
-    if (learn != nullptr) learn(learn_state, clause, glue(clause));
-    proofAdd(clause);
+    if (S.learn != nullptr) S.learn(S.learn_state, clause, glue(clause));
+    S.proofAdd(clause);
     Clause* c = nullptr;
-    mustHold(Clause::buildClause(*this, clause, true, &c));
-    mustHold(ok);
-    mustHold(bind(clause[0], c));
-    if (c != nullptr) learnts.push(c);
+    mustHold(buildLearnt(clause, &c));
+    mustHold(S.ok);
+    mustHold(S.bind(clause[0], c));
 }
 
-void Solver::bumpVarActivity(Lit p) {
+bool ClassicSearch::buildLearnt(Vec<Lit>& clause, Clause** out) {
+    *out = nullptr;
+    if (clause.size() == 0) return false;
+    if (clause.size() == 1) return S.bind(clause[0]);
+    Clause* c = Clause::buildLearnt(S, clause, learnt_arena);
+    bumpClauseActivity(c);
+    for (int i = 0; i < clause.size(); i++) bumpVarActivity(clause[i]);
+    learnts.push(c);
+    *out = c;
+    return true;
+}
+
+int ClassicSearch::glue(const Vec<Lit>& learnt) {
+    level_stamp.growTo(S.decisionLevel() + 1, 0);
+    glue_count++;
+    int levels = 1;
+    for (int i = 1; i < learnt.size(); i++) {
+        int l = S.level[var(learnt[i])];
+        if (l > 0 && level_stamp[l] != glue_count) {
+            level_stamp[l] = glue_count;
+            levels++;
+        }
+    }
+    return levels;
+}
+
+void ClassicSearch::bumpVarActivity(Lit p) {
     if (var_bump_growth < 0) return;
     Var x = var(p);
     activity[x] += var_bump;
@@ -128,24 +123,24 @@ void Solver::bumpVarActivity(Lit p) {
     var_order.update(x);
 }
 
-void Solver::decayVarActivity() {
+void ClassicSearch::decayVarActivity() {
     if (var_bump_growth >= 0) var_bump *= var_bump_growth;
 }
 
-void Solver::rescaleVarActivities() {
-    for (int x = 0; x < varCount(); x++) activity[x] *= var_activity_rescale;
+void ClassicSearch::rescaleVarActivities() {
+    for (int x = 0; x < S.varCount(); x++) activity[x] *= var_activity_rescale;
     var_order.rescale(var_activity_rescale);
     var_bump *= var_activity_rescale;
 }
 
-void Solver::bumpClauseActivity(Clause* c) {
+void ClassicSearch::bumpClauseActivity(Clause* c) {
     c->activity() = float(double(c->activity()) + clause_bump);
     if (c->activity() > clause_activity_limit) rescaleClauseActivities();
 }
 
-void Solver::decayClauseActivity() { clause_bump *= clause_bump_growth; }
+void ClassicSearch::decayClauseActivity() { clause_bump *= clause_bump_growth; }
 
-void Solver::rescaleClauseActivities() {
+void ClassicSearch::rescaleClauseActivities() {
     for (int i = 0; i < learnts.size(); i++)
         learnts[i]->activity() = float(double(learnts[i]->activity()) * clause_activity_rescale);
     clause_bump *= clause_activity_rescale;

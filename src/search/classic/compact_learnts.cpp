@@ -6,7 +6,7 @@
 // entry. The lists keep their other entries and their order; only the addresses change, and
 // nothing the search decides depends on them.
 #include "constraints/clause.h"
-#include "solver/solver.h"
+#include "search/classic/search.h"
 
 namespace kindsat {
 
@@ -14,11 +14,11 @@ static bool inLearntArena(Constraint* c) {
     return c->is_clause && static_cast<Clause*>(c)->in_learnt_arena;
 }
 
-void Solver::compactLearnts() {
+void ClassicSearch::compactLearnts() {
     Arena fresh;
-    for (int l = 0; l < watches.size(); l++) {
-        Vec<Constraint*>& ws = watches[l];
-        unwatch_work += ws.size();
+    for (int l = 0; l < S.watches.size(); l++) {
+        Vec<Constraint*>& ws = S.watches[l];
+        S.unwatch_work += ws.size();
         int j = 0;
         for (int i = 0; i < ws.size(); i++) {
             if (!inLearntArena(ws[i])) {
@@ -37,9 +37,9 @@ void Solver::compactLearnts() {
         }
         ws.shrink(ws.size() - j);
     }
-    for (int x = 0; x < reason.size(); x++)
-        if (reason[x] != nullptr && inLearntArena(reason[x]))
-            reason[x] = Clause::forwarded(static_cast<Clause*>(reason[x]));
+    for (int x = 0; x < S.reason.size(); x++)
+        if (S.reason[x] != nullptr && inLearntArena(S.reason[x]))
+            S.reason[x] = Clause::forwarded(static_cast<Clause*>(S.reason[x]));
     for (int i = 0; i < learnts.size(); i++) learnts[i] = Clause::forwarded(learnts[i]);
     learnt_arena.swap(fresh);
 }

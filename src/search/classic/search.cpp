@@ -6,8 +6,7 @@
 
 #include "constraints/clause.h"
 #include "global/sort.h"
-#include "search/modern/search.h"
-#include "solver/solver.h"
+#include "search/classic/search.h"
 
 namespace kindsat {
 
@@ -18,48 +17,73 @@ constexpr int constraints_per_learnt = 3;
 // The limits grow without bound as doubles; past INT_MAX they are as good as infinite.
 static int toLimit(double limit) { return limit >= double(INT_MAX) ? INT_MAX : int(limit); }
 
-bool Solver::solve() {
-    Vec<Lit> assumptions;
-    return solve(assumptions);
+ClassicSearch::ClassicSearch(Solver& S)
+    : S(S), var_order(S.assigns, activity), seeded_with(S.settings.seed) {
+    var_order.seed = seeded_with;
+    for (Var x = 0; x < S.varCount(); x++) addVar(x);
 }
 
-bool Solver::solve(Vec<Lit>& assumptions) {
-    if (search_kind == SearchKind::Modern) {
-        if (modern == nullptr) modern = new ModernSearch(*this);
-        return modern->solve(assumptions);
-    }
-    stopped = false;
-    failed_assumptions.clear();
+// The solver goes too: its lists die with it, so nothing is unwatched.
+ClassicSearch::~ClassicSearch() {
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
+}
+
+void ClassicSearch::addVar(Var) {
+    activity.push(0.0);
+    var_order.addVar(true);
+}
+
+// The learnt clauses carry this search's activities only; the next search starts without them.
+void ClassicSearch::handOver() {
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, false);
+    learnts.clear();
+}
+
+void ClassicSearch::backtrackTo(int level) {
+    if (S.decisionLevel() <= level) return;
+    for (int i = S.level_marks[level]; i < S.trail.size(); i++) var_order.undo(var(S.trail[i]));
+    S.backtrackTo(level);
+}
+
+bool ClassicSearch::solve(Vec<Lit>& assumptions) {
+    // A setting changed between solves starts the generator again; every variable before the
+    // order's scan is assigned, which whatever unassigned them outside this search may not
+    // have kept.
+    if (S.settings.seed != seeded_with) var_order.seed = seeded_with = S.settings.seed;
+    var_order.scan_pos = 0;
+    S.stopped = false;
+    S.failed_assumptions.clear();
     simplifyAtRoot();
-    if (!ok) {
-        proofEmpty(nullptr);
+    if (!S.ok) {
+        S.proofEmpty(nullptr);
         return false;
     }
-    const SearchSettings& params = settings;
+    const SearchSettings& params = S.settings;
     double max_conflicts = params.restart_first;
-    double max_learnts = double(constraintCount() / constraints_per_learnt);
+    double max_learnts = double(S.constraintCount() / constraints_per_learnt);
     TruthValue status = l_Undef;
 
     // Above the root of assumptions search takes no shared clauses: they are taken here.
-    if (assumptions.size() > 0 && import != nullptr && !importClauses()) return false;
+    if (assumptions.size() > 0 && S.import != nullptr && !importClauses()) return false;
     for (int i = 0; i < assumptions.size(); i++) {
         // One that already holds follows from those before it and opens no level: the
         // final analysis takes the first literal of an assumption level for its assumption.
-        if (value(assumptions[i]) == l_True) continue;
+        if (S.value(assumptions[i]) == l_True) continue;
         Constraint* confl = nullptr;
-        if (!assume(assumptions[i]) || (confl = propagate()) != nullptr) {
+        if (!S.assume(assumptions[i]) || (confl = S.propagate()) != nullptr) {
             analyzeFinal(confl, assumptions[i]);
-            propQ.clear();
+            S.propQ.clear();
             backtrackTo(0);
             return false;
         }
     }
-    root_level = decisionLevel();
+    S.root_level = S.decisionLevel();
 
-    while (status == l_Undef && !stopped) {
-        if (verbosity >= 1) {
-            std::printf("%sSolving -- conflicts=%d   learnts=%d   progress=%.4f %%\n", line_prefix,
-                        toLimit(max_conflicts), toLimit(max_learnts), progress * 100);
+    while (status == l_Undef && !S.stopped) {
+        if (S.verbosity >= 1) {
+            std::printf("%sSolving -- conflicts=%d   learnts=%d   progress=%.4f %%\n",
+                        S.line_prefix, toLimit(max_conflicts), toLimit(max_learnts),
+                        S.progress * 100);
             std::fflush(stdout); // a log file keeps the progress of a run that is killed
         }
         status = search(toLimit(max_conflicts), toLimit(max_learnts), params);
@@ -70,188 +94,119 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     return status == l_True;
 }
 
-TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettings& params) {
-    if (!ok) return l_False;
-    KS_CHECK("solver", root_level == decisionLevel());
-    stats.starts++;
+TruthValue ClassicSearch::search(int max_conflicts, int max_learnts, const SearchSettings& params) {
+    if (!S.ok) return l_False;
+    KS_CHECK("solver", S.root_level == S.decisionLevel());
+    S.stats.starts++;
     int conflict_count = 0;
     var_bump_growth = 1 / params.var_decay;
     clause_bump_growth = 1 / params.clause_decay;
-    model.clear();
+    S.model.clear();
     Vec<Lit> learnt_clause;
     int backtrack_level;
-    next_import = stats.conflicts; // shared clauses are taken at every restart
+    next_import = S.stats.conflicts; // shared clauses are taken at every restart
 
     for (;;) {
-        Constraint* confl = propagate();
+        Constraint* confl = S.propagate();
         if (confl != nullptr) {
-            if (verbosity >= 2) {
-                tracePrefix();
+            if (S.verbosity >= 2) {
+                S.tracePrefix();
                 std::printf("**CONFLICT**\n");
             }
-            stats.conflicts++;
+            S.stats.conflicts++;
             conflict_count++;
-            if (decisionLevel() == root_level) {
+            if (S.decisionLevel() == S.root_level) {
                 // Some kinds report a conflict without a failed bind; at level 0 the problem
                 // is unsatisfiable for good, whatever is still unpropagated. Above it the
                 // assumptions the conflict rests on are read off the trail before it goes.
-                if (root_level == 0) {
-                    ok = false;
-                    proofEmpty(confl);
+                if (S.root_level == 0) {
+                    S.ok = false;
+                    S.proofEmpty(confl);
                 } else
                     analyzeFinal(confl, lit_Undef);
                 return l_False;
             }
             // Before learning: the root level is fully propagated, so nothing is lost.
-            if ((terminate != nullptr && terminate(terminate_state)) || stopRequested()) {
-                stopped = true;
-                backtrackTo(root_level);
+            if ((S.terminate != nullptr && S.terminate(S.terminate_state)) || S.stopRequested()) {
+                S.stopped = true;
+                backtrackTo(S.root_level);
                 return l_Undef;
             }
             learnt_clause.clear();
             analyzeConflict(confl, learnt_clause, backtrack_level);
-            backtrackTo(backtrack_level > root_level ? backtrack_level : root_level);
+            backtrackTo(backtrack_level > S.root_level ? backtrack_level : S.root_level);
             addLearnt(learnt_clause);
             decayVarActivity();
             decayClauseActivity();
         } else {
             if (max_conflicts >= 0 && conflict_count >= max_conflicts) {
-                progress = estimateProgress();
-                propQ.clear();
-                backtrackTo(root_level);
+                S.progress = estimateProgress();
+                S.propQ.clear();
+                backtrackTo(S.root_level);
                 return l_Undef;
             }
-            if (import != nullptr && root_level == 0 && stats.conflicts >= next_import) {
-                next_import = stats.conflicts + params.import_interval;
+            if (S.import != nullptr && S.root_level == 0 && S.stats.conflicts >= next_import) {
+                next_import = S.stats.conflicts + params.import_interval;
                 if (!importClauses()) return l_False;
             }
-            if (decisionLevel() == 0) {
+            if (S.decisionLevel() == 0) {
                 simplifyAtRoot();
-                KS_CHECK("solver", ok);
+                KS_CHECK("solver", S.ok);
             }
-            if (max_learnts >= 0 && learnts.size() - assignedCount() >= max_learnts)
+            if (max_learnts >= 0 && learnts.size() - S.assignedCount() >= max_learnts)
                 reduceLearnts();
-            if (stopRequested()) {
-                stopped = true;
-                backtrackTo(root_level);
+            if (S.stopRequested()) {
+                S.stopped = true;
+                backtrackTo(S.root_level);
                 return l_Undef;
             }
-            stats.decisions++;
+            S.stats.decisions++;
             Var next = var_order.select(params.randomRate(SearchKind::Classic));
             if (next == var_Undef) {
-                model.growTo(varCount());
-                for (Var x = 0; x < varCount(); x++) model[x] = value(x);
-                backtrackTo(root_level);
+                S.model.growTo(S.varCount());
+                for (Var x = 0; x < S.varCount(); x++) S.model[x] = S.value(x);
+                backtrackTo(S.root_level);
                 return l_True;
             }
-            mustHold(assume(decision(next)));
+            mustHold(S.assume(decision(next)));
         }
     }
 }
 
-// The clauses that the root sweep finds satisfied: each is marked dead at once and the watch
-// lists it is in are noted; its entries are dropped later in one pass per list, because taking
-// clauses out one at a time searches and shifts a list once per clause, quadratic in the length
-// of a list that many satisfied clauses share. Only learnt clauses are kept, to be freed after
-// that pass: problem clauses live in the arena, so a sweep that satisfies a million of them
-// holds no list of them.
-struct DeadClauses {
-    Vec<int> lists;
-    Vec<Clause*> learnt;
-
-    void add(Solver& S, Clause* c) {
-        S.list_scratch.growTo(S.watches.size(), 0);
-        c->dead = true;
-        if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
-        for (int w = 0; w < 2; w++) {
-            int list = index(~c->data[w]);
-            if (!S.list_scratch[list]) lists.push(list);
-            S.list_scratch[list] = 1;
-        }
-        // Problem clauses are stored folded, not as the checker has them: only learnt ones
-        // are deleted in the proof.
-        if (c->learnt()) {
-            S.proofDelete(c);
-            learnt.push(c);
-        }
+// When import gave clauses, goes back to level 0 and adds them: a unit is bound, the empty
+// clause makes the problem unsatisfiable. False when the problem is then unsatisfiable (ok is
+// false).
+bool ClassicSearch::importClauses() {
+    if (!S.pollImports()) return true;
+    backtrackTo(0);
+    int glue; // the classic search keeps no glue
+    for (int pos = 0; S.ok && S.nextImported(pos, import_lits, glue);) {
+        Clause* c = nullptr;
+        if (!buildLearnt(import_lits, &c)) S.ok = false;
     }
-
-    // Drops the dead clauses' watch entries, keeping the order of the rest, and frees the
-    // learnt ones. A list that this empties or mostly empties gives its block back: on a
-    // problem that propagation at the root nearly solves, most lists end empty, and their
-    // blocks would otherwise stay as large as before.
-    void drop(Solver& S) {
-        for (int k = 0; k < lists.size(); k++) {
-            Vec<Constraint*>& ws = S.watches[lists[k]];
-            S.list_scratch[lists[k]] = 0;
-            S.unwatch_work += ws.size();
-            int j = 0;
-            for (int i = 0; i < ws.size(); i++)
-                if (!ws[i]->dead) ws[j++] = ws[i];
-            ws.shrink(ws.size() - j);
-            if (ws.size() == 0)
-                ws.clear(true);
-            else
-                ws.trimCapacity();
-        }
-        for (int k = 0; k < learnt.size(); k++) learnt[k]->remove(S, true);
-    }
-};
-
-// Takes out of list the entries whose simplify says they are satisfied for good, keeping the
-// order. A satisfied clause goes into dead; other kinds take themselves out.
-template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, DeadClauses& dead) {
-    int j = 0;
-    for (int i = 0; i < list.size(); i++) {
-        C* c = list[i];
-        // Nearly every entry is a clause: its simplify is called directly (inlined).
-        bool satisfied =
-            c->is_clause ? static_cast<Clause*>(c)->Clause::simplify(S) : c->simplify(S);
-        if (!satisfied)
-            list[j++] = c;
-        else if (c->is_clause)
-            dead.add(S, static_cast<Clause*>(c));
-        else
-            c->remove(S, false);
-    }
-    list.shrink(list.size() - j);
-}
-
-void Solver::simplifyAtRoot() {
-    if (!ok) return;
-    KS_CHECK("solver", decisionLevel() == 0);
-    if (Constraint* confl = propagate()) {
-        ok = false;
-        proofEmpty(confl);
-        return;
-    }
-    if (assignedCount() == simplify_assigns) return;
-    simplify_assigns = assignedCount();
-    DeadClauses dead;
-    sweepSatisfied(*this, constraints, dead);
-    sweepSatisfied(*this, learnts, dead);
-    dead.drop(*this);
+    simplifyAtRoot();
+    return S.ok;
 }
 
 // Drops every learnt clause of the less active half and those of the other half below the
 // limit, except clauses that are the reason of an assignment. The dropped ones are marked
 // garbage; compactLearnts takes their watch entries out as it moves the others.
-void Solver::reduceLearnts() {
+void ClassicSearch::reduceLearnts() {
     if (learnts.size() == 0) return;
     double activity_limit = clause_bump / learnts.size();
     sort(learnts, ClauseActivityLess());
     int i = 0, j = 0;
     for (int h = learnts.size() / 2; i < h; i++) {
-        if (learnts[i]->isReason(*this))
+        if (learnts[i]->isReason(S))
             learnts[j++] = learnts[i];
         else {
-            proofDelete(learnts[i]);
+            S.proofDelete(learnts[i]);
             learnts[i]->garbage = true;
         }
     }
     for (; i < learnts.size(); i++) {
-        if (!learnts[i]->isReason(*this) && learnts[i]->activity() < activity_limit) {
-            proofDelete(learnts[i]);
+        if (!learnts[i]->isReason(S) && learnts[i]->activity() < activity_limit) {
+            S.proofDelete(learnts[i]);
             learnts[i]->garbage = true;
         } else
             learnts[j++] = learnts[i];
@@ -260,19 +215,19 @@ void Solver::reduceLearnts() {
     compactLearnts();
 }
 
-double Solver::estimateProgress() {
+double ClassicSearch::estimateProgress() {
     double estimate = 0.0;
-    double F = 1.0 / varCount();
-    for (Var x = 0; x < varCount(); x++) {
-        if (value(x) == l_Undef) continue;
+    double F = 1.0 / S.varCount();
+    for (Var x = 0; x < S.varCount(); x++) {
+        if (S.value(x) == l_Undef) continue;
         double result = 1.0, square = F;
-        for (unsigned e = unsigned(level[x]); e != 0; e >>= 1) {
+        for (unsigned e = unsigned(S.level[x]); e != 0; e >>= 1) {
             if (e & 1) result *= square;
             square *= square;
         }
         estimate += result;
     }
-    return estimate / varCount();
+    return estimate / S.varCount();
 }
 
 } // namespace kindsat

@@ -27,7 +27,7 @@ bool ModernSearch::addCounterClause(Vec<Lit>& ps) {
     }
     ps.shrink(ps.size() - j);
     Clause* c = nullptr;
-    if (!Clause::buildClause(S, ps, false, &c)) {
+    if (!Clause::buildClause(S, ps, &c)) {
         S.ok = false;
         return false;
     }
@@ -39,7 +39,7 @@ bool ModernSearch::encodeAtMost(const AtMost& a) {
     int k = a.bound, n = a.size;
     const Lit* x = a.lits;
     Var first = S.varCount();
-    for (int i = 0; i < (n - 1) * k; i++) S.addVar(true);
+    for (int i = 0; i < (n - 1) * k; i++) S.addVar();
     auto s = [&](int i, int j) { return Lit(first + i * k + j, false); };
     Vec<Lit> ps;
     auto clause = [&](std::initializer_list<Lit> lits) {

@@ -54,7 +54,7 @@ void Elimination::touch(const Clause* c) {
 void Elimination::add(Vec<Lit>& lits) {
     S.proofAdd(lits);
     Clause* c = nullptr;
-    mustHold(Clause::buildClause(S, lits, false, &c));
+    mustHold(Clause::buildClause(S, lits, &c));
     S.constraints.push(c);
     for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].pushGrowingByQuarter(c);
     touch(c);

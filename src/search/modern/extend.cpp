@@ -35,7 +35,7 @@ void ModernSearch::restore(const Vec<Lit>& lits) {
             if (!satisfied) {
                 S.proofAdd(clause);
                 Clause* c = nullptr;
-                if (!Clause::buildClause(S, clause, false, &c)) S.ok = false;
+                if (!Clause::buildClause(S, clause, &c)) S.ok = false;
                 if (c != nullptr) S.constraints.push(c);
             }
         } else {

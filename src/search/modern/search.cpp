@@ -15,9 +15,6 @@
 namespace kindsat {
 
 ModernSearch::ModernSearch(Solver& S) : S(S) {
-    stable = S.settings.start_stable;
-    mode_length = mode_switch_at = S.settings.mode_length;
-    rephase_at = S.settings.rephase_interval;
     // The tables for the variables there are, each in one block of its size.
     int n = S.varCount();
     order.activity.reserve(n);
@@ -35,6 +32,12 @@ ModernSearch::~ModernSearch() {
     for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
 }
 
+void ModernSearch::handOver() {
+    restoreAll();
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, false);
+    learnts.clear();
+}
+
 void ModernSearch::addVar(Var x) {
     order.addVar(x);
     original_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
@@ -42,6 +45,17 @@ void ModernSearch::addVar(Var x) {
     target_phase.push(0);
     best_phase.push(0);
     seen.push(0);
+}
+
+// The kernel's analysis of the failed assumption a; each learnt clause it reads gains one
+// unit of activity.
+void ModernSearch::failedAssumption(Lit a) {
+    final_learnts.clear();
+    S.analyzeFinal(nullptr, a, seen, final_learnts);
+    for (int i = 0; i < final_learnts.size(); i++) {
+        Clause* c = final_learnts[i];
+        c->activity() = float(double(c->activity()) + 1.0);
+    }
 }
 
 void ModernSearch::progressLine(const char* event) {
@@ -69,8 +83,8 @@ void ModernSearch::backtrack(int level, bool save_phases) {
 // from the heap (left in it: once assigned it is passed over there).
 Var ModernSearch::nextDecision() {
     double rate = S.settings.randomRate(SearchKind::Modern);
-    if (rate > 0 && order.heap.size() > 0 && randomFraction(S.var_order.seed) < rate) {
-        Var x = order.heap[randomIndex(S.var_order.seed, order.heap.size())];
+    if (rate > 0 && order.heap.size() > 0 && randomFraction(decision_seed) < rate) {
+        Var x = order.heap[randomIndex(decision_seed, order.heap.size())];
         if (S.value(x) == l_Undef && !isEliminated(x)) return x;
     }
     for (;;) {
@@ -133,13 +147,20 @@ void ModernSearch::recoverXorsOnce() {
                     S.line_prefix, recovered_xors.size(), work);
 }
 
+// The settings read once, at the first solve.
+void ModernSearch::start() {
+    started = true;
+    stable = S.settings.start_stable;
+    mode_length = mode_switch_at = S.settings.mode_length;
+    rephase_at = S.settings.rephase_interval;
+    decision_seed = walk_seed = S.settings.seed;
+}
+
 bool ModernSearch::solve(Vec<Lit>& assumptions) {
+    if (!started) start();
     S.stopped = false;
     S.failed_assumptions.clear();
     S.model.clear();
-    // Learnt clauses of a classic solve lack the modern bookkeeping; they are redundant.
-    for (int i = 0; i < S.learnts.size(); i++) S.learnts[i]->remove(S, false);
-    S.learnts.clear();
     if (elimination_done) restore(assumptions);
     S.simplifyAtRoot();
     if (!S.ok) {
@@ -152,7 +173,6 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     // Every solve starts from the phases set through the API.
     for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
         if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
-    if (walk_seed == 0) walk_seed = S.var_order.seed;
     recoverXorsOnce();
     if (!counting_done) {
         counting_done = true;
@@ -258,7 +278,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             }
             if (S.value(a) == l_False) {
                 mustHold(!S.assume(a));
-                S.analyzeFinal(nullptr, a);
+                failedAssumption(a);
                 for (Var x = 0; x < S.varCount(); x++) order.insert(x);
                 return false;
             }

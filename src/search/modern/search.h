@@ -12,6 +12,7 @@
 #include "search/modern/gauss/gauss.h"
 #include "search/modern/heap_order.h"
 #include "search/modern/restart.h"
+#include "solver/searcher.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -37,17 +38,21 @@ static_assert(sizeof(Watch) == 12);
 class AtMost;
 class Xor;
 
-class ModernSearch {
+class ModernSearch final : public Searcher {
   public:
     explicit ModernSearch(Solver& S);
-    ~ModernSearch();
+    ~ModernSearch() override;
     ModernSearch(const ModernSearch&) = delete;
     ModernSearch& operator=(const ModernSearch&) = delete;
 
-    void addVar(Var x);
+    void addVar(Var x) override;
     // As Solver::solve: true with S.model set, false when unsatisfiable under the assumptions
     // (S.failed_assumptions) or stopped (S.stopped).
-    bool solve(Vec<Lit>& assumptions);
+    bool solve(Vec<Lit>& assumptions) override;
+    // Gives back the eliminated variables of lits (restore).
+    void aboutToName(const Vec<Lit>& lits) override { restore(lits); }
+    // Gives back every eliminated variable, and takes its learnt clauses out of the lists.
+    void handOver() override;
 
     // analyze.cpp
     // Learns from confl at the current level: learnt gets the asserting literal first and a
@@ -147,7 +152,10 @@ class ModernSearch {
     int best_size = 0;
     int64_t rephase_count = 0;
     int64_t rephase_at = 0;
-    double walk_seed = 0;          // the walk's generator, from the engine's seed
+    bool started = false; // whether the first solve has read the settings
+    // The generators of the random decisions and of the walk, started from the seed setting.
+    double decision_seed = initial_seed;
+    double walk_seed = initial_seed;
     int64_t walk_propagations = 0; // the propagation count at the last walk
     bool stable = false;
     Restarts restarts;
@@ -221,6 +229,9 @@ class ModernSearch {
     Vec<Var> block_vars;
     int glue(const Lit* lits, int n);
     void progressLine(const char* event);
+    void start();
+    void failedAssumption(Lit a);
+    Vec<Clause*> final_learnts; // scratch of failedAssumption
 };
 
 } // namespace kindsat

@@ -1,4 +1,5 @@
 #include "support/kind_fixture.h"
+#include "support/searches.h"
 #include "tools/check.h"
 #include "tools/problem.h"
 
@@ -130,7 +131,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
             int vars = p.S.varCount();
-            p.S.search_kind = SearchKind::Modern;
+            installSearch(p.S, SearchKind::Modern);
             p.S.settings.eliminate = true;
             p.S.settings.counters_after = after;
             p.S.settings.counting = false; // it would refute the pigeons before any counter
@@ -197,7 +198,7 @@ TEST(AtMost, CountingRefutesOnlyWhatTheSumProves) {
             SCOPED_TRACE(c.text + (counting ? ", counting" : ""));
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
-            p.S.search_kind = SearchKind::Modern;
+            installSearch(p.S, SearchKind::Modern);
             p.S.settings.counting = counting;
             EXPECT_EQ(p.S.solve(), c.satisfiable);
             if (!c.satisfiable) {

@@ -4,6 +4,7 @@
 
 #include "constraints/clause.h"
 #include "support/cnf.h"
+#include "support/searches.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -46,7 +47,7 @@ TEST(ClauseCreate, Normalisation) {
         SCOPED_TRACE(k.what);
         Solver S;
         for (int d : k.bound) {
-            while (std::abs(d) > S.varCount()) S.addVar(true);
+            while (std::abs(d) > S.varCount()) S.addVar();
             ASSERT_TRUE(S.bind(toLit(d)));
         }
         Clause* c = addClause(S, k.numbers);
@@ -122,7 +123,8 @@ TEST(ClausePropagate, TrueFirstWatchKeepsEverything) {
 // variable order: each bumped variable passes the less active ones before it.
 TEST(LearntClause, SecondWatchIsTheFirstOfTheHighestLevel) {
     Solver S;
-    for (int i = 0; i < 7; i++) S.addVar(true);
+    ClassicSearch& C = classicOf(S);
+    for (int i = 0; i < 7; i++) S.addVar();
     Lit a = x3, b = x2, c = x1, d = x0;
     for (Lit p : {Lit(4, false), Lit(5, false), ~b, Lit(6, false), ~c}) {
         ASSERT_TRUE(S.assume(p));
@@ -133,13 +135,13 @@ TEST(LearntClause, SecondWatchIsTheFirstOfTheHighestLevel) {
     ASSERT_EQ(S.level[var(b)], 3);
     ASSERT_EQ(S.level[var(c)], 5);
     ASSERT_EQ(S.level[var(d)], 5);
-    S.clause_bump = 2.5;
+    C.clause_bump = 2.5;
 
     Vec<Lit> ps;
     for (Lit p : {a, b, c, d}) ps.push(p);
-    S.addLearnt(ps);
-    ASSERT_EQ(S.learnts.size(), 1);
-    Clause* learnt = S.learnts[0];
+    C.addLearnt(ps);
+    ASSERT_EQ(C.learnts.size(), 1);
+    Clause* learnt = C.learnts[0];
     EXPECT_EQ(codesOf(learnt), (std::vector<int>{a.code, c.code, b.code, d.code}));
     EXPECT_TRUE(learnt->learnt());
     EXPECT_TRUE(watchedBy(S, ~a, learnt));
@@ -151,8 +153,8 @@ TEST(LearntClause, SecondWatchIsTheFirstOfTheHighestLevel) {
     EXPECT_TRUE(learnt->isReason(S));
     // One bump of the clause, one of each variable in the order of the literals as given.
     EXPECT_EQ(learnt->activity(), 2.5f);
-    for (Var x = 0; x < 7; x++) EXPECT_EQ(S.activity[x], x < 4 ? 1.0 : 0.0) << x;
-    std::vector<Var> order(S.var_order.order.data, S.var_order.order.data + 7);
+    for (Var x = 0; x < 7; x++) EXPECT_EQ(C.activity[x], x < 4 ? 1.0 : 0.0) << x;
+    std::vector<Var> order(C.var_order.order.data, C.var_order.order.data + 7);
     EXPECT_EQ(order, (std::vector<Var>{3, 2, 1, 0, 4, 5, 6}));
 }
 

@@ -3,6 +3,7 @@
 
 #include "constraints/clause.h"
 #include "support/fake_constraint.h"
+#include "support/searches.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -33,11 +34,12 @@ TEST(Solver, DestructorFreesLearntsFirst) {
     FakeConstraint p1(log, "problem 1"), p2(log, "problem 2");
     {
         Solver S;
-        for (int i = 0; i < 3; i++) S.addVar(true);
+        ClassicSearch& C = classicOf(S);
+        for (int i = 0; i < 3; i++) S.addVar();
         S.constraints.push(&p1);
         S.constraints.push(&p2);
-        S.learnts.push(recordingLearnt(Lit(1, false), Lit(0, true)));
-        S.learnts.push(recordingLearnt(Lit(2, true), Lit(1, true)));
+        C.learnts.push(recordingLearnt(Lit(1, false), Lit(0, true)));
+        C.learnts.push(recordingLearnt(Lit(2, true), Lit(1, true)));
     }
     EXPECT_EQ(log, (std::vector<std::string>{"learnt x1 free", "learnt x2 free", "problem 1 free",
                                              "problem 2 free"}));

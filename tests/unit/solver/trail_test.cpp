@@ -4,6 +4,7 @@
 #include "solver/solver.h"
 #include "support/capture.h"
 #include "support/fake_constraint.h"
+#include "support/searches.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -12,7 +13,7 @@ using Wake = FakeConstraint::Wake;
 static const Lit x0(0, false), x1(1, false);
 
 static void addVars(Solver& S, int n) {
-    for (int i = 0; i < n; i++) S.addVar(true);
+    for (int i = 0; i < n; i++) S.addVar();
 }
 
 TEST(Bind, AssignedLiteral) {

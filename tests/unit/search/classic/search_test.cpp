@@ -11,6 +11,7 @@
 #include "support/cnf.h"
 #include "support/fake_constraint.h"
 #include "support/kind_fixture.h"
+#include "support/searches.h"
 #include "tools/check.h"
 
 using namespace kindsat;
@@ -23,6 +24,7 @@ static const Lit x0(0, false), x1(1, false);
 
 TEST(Search, TwoNegativeLiterals) {
     Solver S;
+    installSearch(S, SearchKind::Classic);
     ASSERT_TRUE(addProblem(S, {{-1, -2}}));
     EXPECT_TRUE(S.solve());
     // Two decisions, each making a variable false, and the last request that finds none.
@@ -39,11 +41,12 @@ TEST(Search, TwoNegativeLiterals) {
 TEST(Search, LearntUnitAtTheRoot) {
     Clauses problem = {{1, 2}, {1, -2}, {-1, 3, 4}};
     Solver S;
+    ClassicSearch& C = classicOf(S);
     ASSERT_TRUE(addProblem(S, problem));
     EXPECT_TRUE(S.solve());
     EXPECT_EQ(S.stats.conflicts, 1);
     EXPECT_EQ(S.stats.decisions, 4);
-    EXPECT_EQ(S.learnts.size(), 0);
+    EXPECT_EQ(C.learnts.size(), 0);
     EXPECT_EQ(S.constraintCount(), 1);
     EXPECT_EQ(modelOf(S), (std::vector<int>{1, -1, -1, 1}));
     EXPECT_FALSE(findBrokenLine(clauseProblem(problem), modelOf(S)).has_value());
@@ -93,6 +96,7 @@ TEST(Search, Assumptions) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Solver S;
+        installSearch(S, SearchKind::Classic);
         ASSERT_TRUE(addProblem(S, k.problem));
         Vec<Lit> assumptions;
         assumptions.push(toLit(k.assumption));
@@ -118,6 +122,7 @@ TEST(Search, RootConflictWithoutFailedBind) {
     std::vector<std::string> log;
     FakeConstraint refuter(log, "refuter", Wake::ConflictKeep);
     Solver S;
+    installSearch(S, SearchKind::Classic);
     ASSERT_TRUE(addProblem(S, {{1, 2}, {1, -2}}));
     S.watches[index(x0)].push(&refuter);
     S.constraints.push(&refuter);
@@ -145,50 +150,51 @@ TEST(ReduceLearnts, HalfAndBelowTheLimitGoReasonsStay) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "bump " << k.clause_bump << ", reason " << k.reason);
         Solver S;
-        for (int i = 0; i < 10; i++) S.addVar(true);
+        ClassicSearch& C = classicOf(S);
+        for (int i = 0; i < 10; i++) S.addVar();
         for (int i = 0; i < 5; i++) {
             Vec<Lit> ps;
             ps.push(Lit(2 * i, false));
             ps.push(Lit(2 * i + 1, false));
             Clause* c;
-            ASSERT_TRUE(Clause::buildClause(S, ps, true, &c));
+            ASSERT_TRUE(C.buildLearnt(ps, &c));
             c->activity() = activities[i];
             if (activities[i] == k.reason) S.bind(c->data[0], c);
-            S.learnts.push(c);
         }
-        S.clause_bump = k.clause_bump;
-        S.reduceLearnts();
+        C.clause_bump = k.clause_bump;
+        C.reduceLearnts();
         std::vector<float> kept;
-        for (int i = 0; i < S.learnts.size(); i++) kept.push_back(S.learnts[i]->activity());
+        for (int i = 0; i < C.learnts.size(); i++) kept.push_back(C.learnts[i]->activity());
         EXPECT_EQ(kept, k.kept);
         // The kept clauses have moved: the watch entries and the reason follow them.
         int watched = 0;
         for (int i = 0; i < S.watches.size(); i++)
             for (int j = 0; j < S.watches[i].size(); j++) {
                 auto* c = static_cast<Clause*>(S.watches[i][j]);
-                EXPECT_NE(std::find(S.learnts.data, S.learnts.data + S.learnts.size(), c),
-                          S.learnts.data + S.learnts.size());
+                EXPECT_NE(std::find(C.learnts.data, C.learnts.data + C.learnts.size(), c),
+                          C.learnts.data + C.learnts.size());
                 EXPECT_TRUE(c->data[0] == ~Lit::fromCode(i) || c->data[1] == ~Lit::fromCode(i));
                 watched++;
             }
         EXPECT_EQ(watched, 2 * int(k.kept.size()));
-        for (int i = 0; i < S.learnts.size(); i++)
-            EXPECT_EQ(S.learnts[i]->isReason(S), S.learnts[i]->activity() == k.reason);
+        for (int i = 0; i < C.learnts.size(); i++)
+            EXPECT_EQ(C.learnts[i]->isReason(S), C.learnts[i]->activity() == k.reason);
     }
 }
 
 TEST(EstimateProgress, SharesOfTheSettledSpace) {
     Solver S;
-    for (int i = 0; i < 4; i++) S.addVar(true);
+    ClassicSearch& C = classicOf(S);
+    for (int i = 0; i < 4; i++) S.addVar();
     S.bind(x0);
     ASSERT_EQ(S.propagate(), nullptr);
     ASSERT_TRUE(S.assume(x1));
     ASSERT_EQ(S.propagate(), nullptr);
-    EXPECT_EQ(S.estimateProgress(), 0.3125); // (1 + 1/4) / 4
+    EXPECT_EQ(C.estimateProgress(), 0.3125); // (1 + 1/4) / 4
     // A variable at level 3 counts (1/4)^3: level 2 stays empty (x1 is already true).
     ASSERT_TRUE(S.assume(x1));
     ASSERT_TRUE(S.assume(Lit(2, false)));
-    EXPECT_EQ(S.estimateProgress(), (1 + 0.25 + 0.25 * 0.25 * 0.25) / 4);
+    EXPECT_EQ(C.estimateProgress(), (1 + 0.25 + 0.25 * 0.25 * 0.25) / 4);
 }
 
 // Records the start and the decision count of every conflict above the root.
@@ -210,6 +216,7 @@ TEST(Solve, RestartLimits) {
     Clauses problem = pigeonHole(9, 8);
     for (int k = 0; k < 3; k++) problem.push_back({72 + 2 * k + 1, 72 + 2 * k + 2});
     Solver S;
+    installSearch(S, SearchKind::Classic);
     ASSERT_TRUE(addProblem(S, problem));
     ASSERT_EQ(S.constraintCount(), 300);
     ConflictLog log{&S, {}};
@@ -272,6 +279,7 @@ TEST(Solve, RestartLimits) {
 TEST(Trace, OneConflict) {
     Clauses problem = {{1, 3, 4}, {1, 3, -4}};
     Solver S;
+    installSearch(S, SearchKind::Classic);
     ASSERT_TRUE(addProblem(S, problem));
     S.verbosity = 2;
     bool result = false;
@@ -337,6 +345,7 @@ TEST(Solve, RandomProblemsAgreeWithEnumeration) {
         }
         SCOPED_TRACE(round);
         Solver S;
+        installSearch(S, SearchKind::Classic);
         bool result = addProblem(S, problem) && S.solve();
         ASSERT_EQ(result, bruteForceModel(clauseProblem(problem)).has_value());
         if (result) {

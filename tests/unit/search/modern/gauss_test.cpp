@@ -9,6 +9,7 @@
 
 #include "search/modern/search.h"
 #include "support/kind_fixture.h"
+#include "support/searches.h"
 
 using namespace kindsat;
 
@@ -244,7 +245,7 @@ TEST(Gauss, LongLineWorkIsLinear) {
     text += " 0\n";
     for (bool eliminate : {true, false}) {
         Loaded problem(text);
-        problem.S.search_kind = SearchKind::Modern;
+        installSearch(problem.S, SearchKind::Modern);
         problem.S.gauss_elimination = eliminate;
         ASSERT_TRUE(problem.S.solve());
         EXPECT_LT(problem.S.stats.inspects + problem.S.row_scan_work, int64_t(8) * n);

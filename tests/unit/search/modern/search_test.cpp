@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/cnf.h"
+#include "support/searches.h"
 #include "tools/check.h"
 
 using namespace kindsat;
@@ -23,9 +24,9 @@ Answer solve(const Clauses& clauses, SearchKind search, bool eliminate,
              int rephase_interval = SearchSettings().rephase_interval, int verbosity = 0) {
     Solver S;
     S.verbosity = verbosity;
-    S.search_kind = search;
     S.settings.eliminate = eliminate;
     S.settings.rephase_interval = rephase_interval;
+    installSearch(S, search); // the modern search reads its settings when it is made
     bool sat = addProblem(S, clauses) && S.solve();
     return {sat, sat ? modelOf(S) : std::vector<int>{}, S.stats};
 }
