@@ -7,6 +7,7 @@
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
+#include "proof/proof.h"
 #include "search/install.h"
 #include "solver/settings.h"
 #include "solver/solver.h"

@@ -14,6 +14,7 @@
 #include "frontend/output.h"
 #include "frontend/reader.h"
 #include "frontend/report.h"
+#include "proof/proof.h"
 #include "search/install.h"
 #include "solver/settings.h"
 #include "solver/solver.h"

@@ -5,6 +5,7 @@
 // as a unit before any later line: the kinds fold such literals away when they are created,
 // and a deleted clause may have been the reason of one.
 #include "constraints/clause.h"
+#include "proof/proof.h"
 #include "solver/solver.h"
 
 namespace kindsat {

@@ -14,13 +14,13 @@
 #include "global/sort.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
-#include "proof/proof.h"
 #include "solver/search_kind.h"
 #include "solver/searcher.h"
 
 namespace kindsat {
 
 class Clause;
+class ProofWriter;
 
 // The counters of the report, one member each (kindsat/counters.h).
 struct SearchStats {
