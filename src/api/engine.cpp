@@ -2,13 +2,13 @@
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
 #include "constraints/kinds.h"
 #include "kindsat/solver.h"
 #include "search/modern/search.h"
-#include "solver/settings.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -24,6 +24,9 @@ struct Engine::State {
     Verdict verdict = Verdict::Unknown;
     std::vector<int> failed; // sorted
     std::function<bool()> stop;
+    // The end of the running solve's time setting, when it has one.
+    bool timed = false;
+    std::chrono::steady_clock::time_point deadline;
     std::function<void(const std::vector<int>&)> learn;
     int learn_max_length = 0;
     std::function<void(const std::vector<int>&, int)> learn_glue;
@@ -41,6 +44,9 @@ struct Engine::State {
     void tellLearnt(const Vec<Lit>& clause, int glue);
     bool nextImported(Vec<int>& numbers);
     void connectLearn();
+    void connectTerminate();
+    void followSearch();
+    bool solveWithinLimits(Vec<Lit>& assumptions);
 };
 
 static Error checkNumber(int d) {
@@ -160,7 +166,7 @@ Verdict Engine::solve() {
     // be emptied: its storage then does not grow from one solve to the next.
     S.simplifyAtRoot();
     S.propQ.clear();
-    bool satisfiable = S.solve(st.assumptions);
+    bool satisfiable = st.solveWithinLimits(st.assumptions);
     st.assumptions.clear();
     if (satisfiable)
         st.verdict = Verdict::Satisfiable;
@@ -170,6 +176,28 @@ Verdict Engine::solve() {
         st.failed.push_back(toNumber(S.failed_assumptions[i]));
     std::sort(st.failed.begin(), st.failed.end());
     return st.verdict;
+}
+
+// The settings time and conflicts hold for this solve, and are then unset.
+bool Engine::State::solveWithinLimits(Vec<Lit>& assumptions) {
+    Settings& settings = solver.settings;
+    int64_t conflicts = solver.stats.conflicts;
+    solver.conflict_limit = settings.conflicts >= no_count_limit - conflicts
+                                ? no_count_limit
+                                : conflicts + settings.conflicts;
+    timed = settings.time != no_time_limit;
+    if (timed)
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(std::min(settings.time, 1e9)));
+    connectTerminate();
+    bool satisfiable = solver.solve(assumptions);
+    settings.time = Settings().time;
+    settings.conflicts = Settings().conflicts;
+    solver.conflict_limit = no_count_limit;
+    timed = false;
+    connectTerminate();
+    return satisfiable;
 }
 
 Verdict Engine::verdict() const { return state->verdict; }
@@ -197,22 +225,35 @@ Statistics Engine::statistics() const {
     return out;
 }
 
-void Engine::setSearch(Search search) {
-    Solver& S = state->solver;
-    S.search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
+// Where the search is chosen (as main does), once the setting search changed.
+void Engine::State::followSearch() {
+    if (solver.search_kind == solver.settings.search) return;
+    solver.search_kind = solver.settings.search;
     // The classic search knows nothing of eliminated variables.
-    if (S.search_kind == SearchKind::Classic && S.modern != nullptr) {
-        S.backtrackTo(0);
-        S.modern->restoreAll();
+    if (solver.search_kind == SearchKind::Classic && solver.modern != nullptr) {
+        solver.backtrackTo(0);
+        solver.modern->restoreAll();
     }
 }
 
+void Engine::setSearch(Search search) {
+    mustHold(!setOption("search", search == Search::Modern ? 1 : 0));
+}
+
+void Engine::State::connectTerminate() {
+    solver.terminate = nullptr;
+    if (stop || timed)
+        solver.terminate = [](void* st) {
+            State& state = *static_cast<State*>(st);
+            return (state.timed && std::chrono::steady_clock::now() >= state.deadline) ||
+                   (state.stop && state.stop());
+        };
+    solver.terminate_state = this;
+}
+
 void Engine::setTerminate(std::function<bool()> stop) {
-    Solver& S = state->solver;
     state->stop = std::move(stop);
-    S.terminate = nullptr;
-    if (state->stop) S.terminate = [](void* st) { return static_cast<State*>(st)->stop(); };
-    S.terminate_state = state.get();
+    state->connectTerminate();
 }
 
 void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&)> learn) {
@@ -257,11 +298,15 @@ Error Engine::setPhase(int lit) {
 }
 
 Error Engine::setOption(std::string_view name, double value) {
-    const Setting* s = findSetting(name);
-    if (s == nullptr) return {ErrorCode::UnknownOption, "No setting of that name"};
-    if (!(value >= s->min && value <= s->max) || (s->integer && value != double(int64_t(value))))
+    switch (setSetting(state->solver.settings, name, value)) {
+    case SetResult::UnknownName:
+        return {ErrorCode::UnknownOption, "No setting of that name"};
+    case SetResult::BadValue:
         return {ErrorCode::BadValue, "Value outside the setting's range"};
-    s->set(state->solver, value);
+    case SetResult::Set:
+        break;
+    }
+    state->followSearch();
     return {};
 }
 

@@ -24,6 +24,8 @@ bool Solver::solve() {
 }
 
 bool Solver::solve(Vec<Lit>& assumptions) {
+    // The one place where the seed setting reaches the generator both searches draw from.
+    if (settings.seed != applied_seed) var_order.seed = double(applied_seed = settings.seed);
     if (search_kind == SearchKind::Modern) {
         if (modern == nullptr) modern = new ModernSearch(*this);
         return modern->solve(assumptions);
@@ -35,8 +37,8 @@ bool Solver::solve(Vec<Lit>& assumptions) {
         proofEmpty(nullptr);
         return false;
     }
-    const SearchSettings& params = settings;
-    double max_conflicts = params.restart_first;
+    const Settings& params = settings;
+    double max_conflicts = double(params.restart_first);
     double max_learnts = double(constraintCount() / constraints_per_learnt);
     TruthValue status = l_Undef;
 
@@ -70,7 +72,7 @@ bool Solver::solve(Vec<Lit>& assumptions) {
     return status == l_True;
 }
 
-TruthValue Solver::search(int max_conflicts, int max_learnts, const SearchSettings& params) {
+TruthValue Solver::search(int max_conflicts, int max_learnts, const Settings& params) {
     if (!ok) return l_False;
     KS_CHECK("solver", root_level == decisionLevel());
     stats.starts++;

@@ -172,7 +172,7 @@ class ModernSearch {
     Vec<Clause*> learnts;
     double clause_bump = 1.0;
     int reduce_round = 0;
-    int64_t reduce_at = 1000;
+    int64_t reduce_at = 0;
     int fixed_at_simplify = -1;
     int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
     bool vivify_due = false;
@@ -184,7 +184,7 @@ class ModernSearch {
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
 
-    // Whether the atmost lines became counters (S.settings.counters_after): a rule on counts,
+    // Whether the atmost lines became counters (S.settings.atmost_counters): a rule on counts,
     // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
     // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
     bool counters_done = false;

@@ -19,9 +19,6 @@ namespace kindsat {
 
 namespace {
 
-// Flips per propagation since the last walk.
-constexpr double walk_effort = 0.1;
-
 // ProbSAT's exponential base for clauses of 3 to 7 literals; between the sizes it is
 // interpolated by the average clause size.
 constexpr double break_bases[] = {2.5, 2.85, 3.7, 5.1, 7.4};
@@ -208,7 +205,8 @@ class Walker {
 
 bool ModernSearch::walk() {
     if (has_kinds || xor_lines.size() > 0) return false;
-    int64_t limit = int64_t(walk_effort * double(S.stats.propagations - walk_propagations));
+    int64_t limit =
+        int64_t(S.settings.walk_effort * double(S.stats.propagations - walk_propagations));
     walk_propagations = S.stats.propagations;
     Walker walker(S, saved_phase);
     int64_t flips = walker.walk(limit, walk_seed);

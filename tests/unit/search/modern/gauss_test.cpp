@@ -245,7 +245,7 @@ TEST(Gauss, LongLineWorkIsLinear) {
     for (bool eliminate : {true, false}) {
         Loaded problem(text);
         problem.S.search_kind = SearchKind::Modern;
-        problem.S.gauss_elimination = eliminate;
+        problem.S.settings.gauss = eliminate;
         ASSERT_TRUE(problem.S.solve());
         EXPECT_LT(problem.S.stats.inspects + problem.S.row_scan_work, int64_t(8) * n);
     }
