@@ -32,8 +32,7 @@ constexpr IntValue no_count_limit = INT64_MAX;
 constexpr SecondsValue no_time_limit = HUGE_VAL;
 
 // The limits time and conflicts hold for the next solve of the library; the program solves
-// once (or once per cube) and counts the conflicts of all its solves. The modern search reads
-// the settings said so at its first solve, the others at every solve.
+// once (or once per cube) and counts the conflicts of all its solves.
 #define KINDSAT_OPTIONS(X)                                                                         \
     X(help, Flag, false, 0, 0, program, "print the usage text and these options, then exit")       \
     X(version, Flag, false, 0, 0, program, "print the version, then exit")                         \
@@ -63,12 +62,14 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(import_interval, Int, 1000, 1, 1000000000, classic,                                          \
       "conflicts between two polls for shared clauses at the root")                                \
     X(mode_length, Int, 1000, 10, 1000000000, modern,                                              \
-      "conflicts of the first mode; each later one is twice as long")                              \
-    X(stable, Switch, false, 0, 1, modern, "start in the stable mode, not the focused one")        \
+      "conflicts of the first mode, each later one twice as long; read at the first solve")        \
+    X(stable, Switch, false, 0, 1, modern,                                                         \
+      "start in the stable mode, not the focused one; read at the first solve")                    \
     X(restart_margin, Real, 1.1, 1, 10, modern,                                                    \
-      "focused mode: restart once recent glue exceeds its long-run mean by this factor")           \
+      "focused mode: restart once recent glue exceeds its long-run mean by this factor; read at "  \
+      "the first solve")                                                                           \
     X(restart_interval, Int, 1024, 1, 1000000000, modern,                                          \
-      "stable mode: conflicts per unit of the Luby restart intervals")                             \
+      "stable mode: conflicts per unit of the Luby restart intervals; read at the first solve")    \
     X(reduce_interval, Int, 1000, 10, 1000000000, modern,                                          \
       "conflicts between reductions; the n-th interval is this times the root of n")               \
     X(rephase_interval, Int, 1000, 10, 1000000000, modern,                                         \
@@ -76,8 +77,10 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(walk_effort, Real, 0.1, 0, 10, modern, "flips of a walk per propagation since the last one") \
     X(eliminate, Switch, false, 0, 1, modern,                                                      \
       "bounded variable elimination before the first solve")                                       \
-    X(counting, Switch, true, 0, 1, modern, "refute by counting clauses against atmost lines")     \
-    X(xor_recovery, Switch, true, 0, 1, modern, "eliminate over the xors that clauses encode too") \
+    X(counting, Switch, true, 0, 1, modern,                                                        \
+      "at the first solve, refute by counting clauses against atmost lines")                       \
+    X(xor_recovery, Switch, true, 0, 1, modern,                                                    \
+      "eliminate over the xors that clauses encode too, recovered at the first solve")             \
     X(gauss, Switch, true, 0, 1, modern, "Gauss-Jordan elimination over the xor constraints")      \
     X(atmost_counters, Int, no_count_limit, 0, no_count_limit, modern,                             \
       "conflicts before short atmost lines become counters")
