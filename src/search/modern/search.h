@@ -132,7 +132,8 @@ class ModernSearch {
     void vivify();
     bool vivifyClause(Clause* c, Vec<Lit>& out);
 
-    // The glue limits of the core and the middle tier.
+    // The glue limits of the core and the middle tier: clauses that join two levels stay useful
+    // for good, up to six they pay while conflicts use them (the limits the field settled on).
     static constexpr uint32_t core_glue = 2;
     static constexpr uint32_t middle_glue = 6;
 

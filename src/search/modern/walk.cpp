@@ -23,6 +23,9 @@ namespace {
 // interpolated by the average clause size.
 constexpr double break_bases[] = {2.5, 2.85, 3.7, 5.1, 7.4};
 
+// Flips between two asks whether to stop: the callbacks cost far more than a flip.
+constexpr int64_t flips_per_stop_check = 1024;
+
 double breakBase(double average_size) {
     if (average_size <= 3) return break_bases[0];
     if (average_size >= 7) return break_bases[4];
@@ -62,7 +65,7 @@ class Walker {
         Vec<double> weights;
         while (unsat.size() > 0 && flips < limit) {
             // A stop (a signal, the time limit, an interrupt) does not wait for a long walk.
-            if (flips % 1024 == 1023 && stopping()) break;
+            if (flips % flips_per_stop_check == flips_per_stop_check - 1 && stopping()) break;
             int c = unsat[randomIndex(seed, unsat.size())];
             weights.clear();
             double sum = 0;
