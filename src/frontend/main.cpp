@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != 0 ? argv[0] : "kindsat";
     if (options.help) {
         printUsage(program);
-        printOptionLines(line.settings);
+        printOptionLines();
         return 0;
     }
     if (options.version) {

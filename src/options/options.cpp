@@ -211,9 +211,9 @@ bool parseLongOption(const char* arg, Settings& settings, ProgramOptions& progra
     return false;
 }
 
-void printOptionLines(const Settings& shown) {
+void printOptionLines() {
     const ProgramOptions program;
-    const Settings library;
+    const Settings shown = programDefaults(), library;
     std::vector<HelpLine> lines;
 #define KINDSAT_HELP_ROW(option, type, default_value, min, max, steers, help)                      \
     lines.push_back(                                                                               \

@@ -139,7 +139,7 @@ bool parseLongOption(const char* arg, Settings& settings, ProgramOptions& progra
                      std::string& error);
 
 // One line per row under a heading per owner: the option and its value, the help line, the
-// range and the default of shown, with the library's where it differs.
-void printOptionLines(const Settings& shown);
+// range and the program's default, with the library's where it differs.
+void printOptionLines();
 
 } // namespace kindsat
