@@ -124,26 +124,14 @@ class KINDSAT_API Engine {
     // the variable of lit makes lit true first (without one, see the setting "phase"); the
     // modern search starts every solve from these phases and then saves its own.
     Error setPhase(int lit);
-    // The search's settings by name. Both searches: "seed" (the random generator's start, 1 to
-    // 2147483646; in the modern search it steers the random decisions and the local-search
-    // walk), "random-decision-rate" (0 to 1; default 0.02 in the classic search, 0 in the
-    // modern one), "var-decay" and
-    // "clause-decay" (0.01 to 1; 0.95 and 0.999), "phase" (1: decisions try true first, 0:
-    // false; the default is false in the classic search, true in the modern one). The classic
-    // search: "restart-first" (the first search's conflict limit, 100), "restart-growth" (1.5),
-    // "learnt-growth" (1.1, the growth of the learnt-clause limit) and "import-interval" (1000
-    // conflicts). The modern search, read at its first solve: "mode-length" (10 or more; the
-    // conflicts of its first mode, 1000, each later mode twice as long), "stable" (1: start in
-    // the stable mode; 0, the default, the focused one), "rephase-interval" (10 or more; the
-    // conflicts before the first reset of the saved phases, 1000, the n-th interval n times as
-    // long), "xor-recovery" (1, the default: recover xors from the clauses that encode
-    // them), "counting" (1, the default: refute a problem whose clauses that share no literal
-    // need more true literals than the atmost lines over them allow) and "eliminate" (1: bounded
-    // variable elimination before the first solve, as the program does; a variable that a later
-    // clause, kind line or assumption names comes back first; imported clauses that name an
-    // eliminated variable are dropped, and setPhase does not steer its value; 0, the default,
-    // none). At every solve: "gauss" (1, the default: Gauss-Jordan elimination over the xor rows;
-    // 0: each xor line a row of its own). The other defaults are the program's.
+    // The settings by name: `kindsat --help` lists them with their ranges and defaults (the
+    // library's where they differ from the program's), "--var-decay=X" as "var-decay". Switches
+    // take 0 and 1 for off and on, "search" 0 and 1 for classic and modern (as setSearch);
+    // "time" (seconds) and "conflicts" limit the next solve only, which then answers Unknown.
+    // A setting whose help line says "read at the first solve" is read at the modern search's
+    // first solve; the others at every solve or when they are used. With "eliminate" on, a
+    // variable that a later clause, kind line or assumption names comes back first; imported
+    // clauses that name an eliminated variable are dropped, and setPhase does not steer it.
     Error setOption(std::string_view name, double value);
 
     // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the

@@ -2,6 +2,7 @@
 // prototype, as the reader does for a problem file line, so a line means the same either way.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <utility>
 
@@ -9,7 +10,6 @@
 #include "kindsat/solver.h"
 #include "proof/proof.h"
 #include "search/install.h"
-#include "solver/settings.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -21,13 +21,13 @@ struct Engine::State {
     Vec<int> line;        // the numbers handed to create
     Vec<Lit> assumptions; // for the next solve
     Vec<Lit> restored;    // scratch of add: the literals a line may name
-    // The search the next solve runs; the modern one is made at its first solve, after the
-    // settings it reads then.
-    SearchKind search_kind = SearchKind::Classic;
     bool assumption_refused = false;
     Verdict verdict = Verdict::Unknown;
     std::vector<int> failed; // sorted
     std::function<bool()> stop;
+    // The end of the running solve's time setting, when it has one.
+    bool timed = false;
+    std::chrono::steady_clock::time_point deadline;
     std::function<void(const std::vector<int>&)> learn;
     int learn_max_length = 0;
     std::function<void(const std::vector<int>&, int)> learn_glue;
@@ -45,6 +45,9 @@ struct Engine::State {
     void tellLearnt(const Vec<Lit>& clause, int glue);
     bool nextImported(Vec<int>& numbers);
     void connectLearn();
+    void connectTerminate();
+    void followSearch();
+    bool solveWithinLimits(Vec<Lit>& assumptions);
 };
 
 static Error checkNumber(int d) {
@@ -160,7 +163,7 @@ Verdict Engine::solve() {
         st.assumptions.clear();
         return st.verdict = Verdict::Unknown;
     }
-    installSearch(S, st.search_kind);
+    installSearch(S, S.settings.search);
     // What the adds bound is propagated first, so the queue holds no pending literal and can
     // be emptied: its storage then does not grow from one solve to the next.
     if (Constraint* confl = S.ok ? S.propagate() : nullptr) {
@@ -168,7 +171,7 @@ Verdict Engine::solve() {
         S.proofEmpty(confl);
     }
     S.propQ.clear();
-    bool satisfiable = S.solve(st.assumptions);
+    bool satisfiable = st.solveWithinLimits(st.assumptions);
     st.assumptions.clear();
     if (satisfiable)
         st.verdict = Verdict::Satisfiable;
@@ -178,6 +181,28 @@ Verdict Engine::solve() {
         st.failed.push_back(toNumber(S.failed_assumptions[i]));
     std::sort(st.failed.begin(), st.failed.end());
     return st.verdict;
+}
+
+// The settings time and conflicts hold for this solve, and are then unset.
+bool Engine::State::solveWithinLimits(Vec<Lit>& assumptions) {
+    Settings& settings = solver.settings;
+    int64_t conflicts = solver.stats.conflicts;
+    solver.conflict_limit = settings.conflicts >= no_count_limit - conflicts
+                                ? no_count_limit
+                                : conflicts + settings.conflicts;
+    timed = settings.time != no_time_limit;
+    if (timed)
+        deadline = std::chrono::steady_clock::now() +
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(std::min(settings.time, 1e9)));
+    connectTerminate();
+    bool satisfiable = solver.solve(assumptions);
+    settings.time = Settings().time;
+    settings.conflicts = Settings().conflicts;
+    solver.conflict_limit = no_count_limit;
+    timed = false;
+    connectTerminate();
+    return satisfiable;
 }
 
 Verdict Engine::verdict() const { return state->verdict; }
@@ -205,20 +230,31 @@ Statistics Engine::statistics() const {
     return out;
 }
 
+// The classic search knows nothing of eliminated variables: once it is chosen they come back
+// at once, before the lines that follow. The modern search is made at its next solve.
+void Engine::State::followSearch() {
+    if (solver.settings.search == SearchKind::Classic && solver.search != nullptr)
+        installSearch(solver, SearchKind::Classic);
+}
+
 void Engine::setSearch(Search search) {
-    state->search_kind = search == Search::Modern ? SearchKind::Modern : SearchKind::Classic;
-    // The classic search knows nothing of eliminated variables: they come back at once, before
-    // the lines that follow.
-    if (state->search_kind == SearchKind::Classic && state->solver.search != nullptr)
-        installSearch(state->solver, SearchKind::Classic);
+    mustHold(!setOption("search", search == Search::Modern ? 1 : 0));
+}
+
+void Engine::State::connectTerminate() {
+    solver.terminate = nullptr;
+    if (stop || timed)
+        solver.terminate = [](void* st) {
+            State& state = *static_cast<State*>(st);
+            return (state.timed && std::chrono::steady_clock::now() >= state.deadline) ||
+                   (state.stop && state.stop());
+        };
+    solver.terminate_state = this;
 }
 
 void Engine::setTerminate(std::function<bool()> stop) {
-    Solver& S = state->solver;
     state->stop = std::move(stop);
-    S.terminate = nullptr;
-    if (state->stop) S.terminate = [](void* st) { return static_cast<State*>(st)->stop(); };
-    S.terminate_state = state.get();
+    state->connectTerminate();
 }
 
 void Engine::setLearn(int max_length, std::function<void(const std::vector<int>&)> learn) {
@@ -263,11 +299,15 @@ Error Engine::setPhase(int lit) {
 }
 
 Error Engine::setOption(std::string_view name, double value) {
-    const Setting* s = findSetting(name);
-    if (s == nullptr) return {ErrorCode::UnknownOption, "No setting of that name"};
-    if (!(value >= s->min && value <= s->max) || (s->integer && value != double(int64_t(value))))
+    switch (setSetting(state->solver.settings, name, value)) {
+    case SetResult::UnknownName:
+        return {ErrorCode::UnknownOption, "No setting of that name"};
+    case SetResult::BadValue:
         return {ErrorCode::BadValue, "Value outside the setting's range"};
-    s->set(state->solver, value);
+    case SetResult::Set:
+        break;
+    }
+    state->followSearch();
     return {};
 }
 

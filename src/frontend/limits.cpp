@@ -34,16 +34,16 @@ void handle(int signum, void (*handler)(int)) {
 
 } // namespace
 
-void installLimits(Solver& S, const LongOptions& options) {
+void installLimits(Solver& S) {
     static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a handler");
     S.stop_request = &stop_flag;
-    S.conflict_limit = options.conflicts;
+    S.conflict_limit = S.settings.conflicts;
     handle(SIGINT, onStopSignal);
     handle(SIGTERM, onStopSignal);
-    if (options.time == no_time_limit) return;
+    if (S.settings.time == no_time_limit) return;
     handle(SIGALRM, onTimer);
     struct itimerval timer {};
-    double seconds = options.time;
+    double seconds = S.settings.time;
     // A year is as good as no limit, and fits every timer.
     if (seconds > 365.0 * 24 * 3600) seconds = 365.0 * 24 * 3600;
     timer.it_value.tv_sec = time_t(seconds);

@@ -4,13 +4,13 @@
 // the process at once.
 #pragma once
 
-#include "frontend/options.h"
 #include "solver/solver.h"
 
 namespace kindsat {
 
-// Installs the handlers and starts the timer; the search of S polls the flag they raise.
-void installLimits(Solver& S, const LongOptions& options);
+// Installs the handlers and starts the timer of the settings time and conflicts, for all the
+// solves of the run; the search of S polls the flag they raise.
+void installLimits(Solver& S);
 
 // The exit code, unless a SIGINT or SIGTERM came: then standard output is flushed and the
 // signal raised again with its default action, so the process ends as killed by it.

@@ -16,7 +16,6 @@
 #include "frontend/report.h"
 #include "proof/proof.h"
 #include "search/install.h"
-#include "solver/settings.h"
 #include "solver/solver.h"
 
 using namespace kindsat;
@@ -57,12 +56,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR! %s\n", line.error.c_str());
         return 1;
     }
-    const LongOptions& options = line.options;
+    const ProgramOptions& options = line.options;
     // Linux starts a program given no arguments at all with argv[0] = "", not argc 0.
     const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != 0 ? argv[0] : "kindsat";
     if (options.help) {
         printUsage(program);
-        printLongOptions();
+        printOptionLines();
         return 0;
     }
     if (options.version) {
@@ -72,11 +71,7 @@ int main(int argc, char** argv) {
     Report report(options.competition);
     S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
     S->line_prefix = report.prefix();
-    // The engine's settings of these names.
-    findSetting("seed")->set(*S, double(options.seed));
-    findSetting("gauss")->set(*S, options.gauss);
-    findSetting("xor-recovery")->set(*S, options.xor_recovery);
-    findSetting("counting")->set(*S, options.counting);
+    S->settings = line.settings;
     reader->strict = options.strict;
     if (line.arguments.empty()) {
         if (line.any_long) {
@@ -86,7 +81,7 @@ int main(int argc, char** argv) {
         printUsage(program);
         return 0;
     }
-    installLimits(*S, options);
+    installLimits(*S);
     if (!options.proof.empty()) {
         proof = new ProofWriter();
         if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
@@ -118,11 +113,10 @@ int main(int argc, char** argv) {
         break;
     }
 
-    // One solve, or one per cube, of a problem that nothing is added to later: the modern search
-    // may eliminate variables, and (one solve only) add counter variables after the problem's.
-    S->settings.eliminate = true;
-    if (reader->cubes.size() == 0) S->settings.counters_after = options.atmost_counters;
-    installSearch(*S, options.search);
+    // Counter variables would take numbers after the problem's, which a solve per cube
+    // cannot undo for the next (programDefaults).
+    if (reader->cubes.size() > 0) S->settings.atmost_counters = no_count_limit;
+    installSearch(*S, S->settings.search);
     // Cubes are solves under assumptions, one after the other.
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());

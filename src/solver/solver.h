@@ -14,7 +14,7 @@
 #include "global/sort.h"
 #include "global/vec.h"
 #include "kindsat/counters.h"
-#include "solver/search_kind.h"
+#include "options/options.h"
 #include "solver/searcher.h"
 
 namespace kindsat {
@@ -27,49 +27,6 @@ struct SearchStats {
 #define KINDSAT_SEARCH_STAT(member, ...) int64_t member = 0;
     KINDSAT_COUNTERS(KINDSAT_SEARCH_STAT)
 #undef KINDSAT_SEARCH_STAT
-};
-
-// The defaults are the program's searches; settings.cpp names them for setOption, and says
-// which search each steers.
-struct SearchSettings {
-    // The start of the searches' random generators.
-    double seed = initial_seed;
-    // The activity decays of variables and of clauses.
-    double var_decay = 0.95;
-    double clause_decay = 0.999;
-    // The share of random decisions; below 0 the search's own: 0.02 in the classic search, none
-    // in the modern one.
-    double random_choice_rate = -1;
-    double restart_first = 100.0; // conflict limit of the first search
-    double restart_growth = 1.5;  // factor of the conflict limit from one search to the next
-    double learnt_growth = 1.1;   // factor of the learnt-clause limit
-    // The value a decision tries for a variable without a phase: 1 true, 0 false; below 0 the
-    // search's own, false in the classic search and true in the modern one.
-    int decide_value = -1;
-    int import_interval = 1000; // conflicts between two polls for shared clauses
-    int mode_length = 1000;     // conflicts of the modern search's first mode; each next is twice
-    bool start_stable = false;  // whether the modern search starts in its stable mode
-    // Whether the modern search eliminates variables before its first solve (the program's
-    // default; the library's is off, since elimination drops shared clauses and phases of the
-    // variables it removes).
-    bool eliminate = false;
-    // Conflicts of a modern solve after which its short atmost lines become counters; never in
-    // the library (the counters' variables take numbers that later clauses may name), the
-    // program's default is default_counters_after.
-    int64_t counters_after = INT64_MAX;
-    // Conflicts before the modern search's first rephase; the n-th interval is n times as long.
-    int rephase_interval = 1000;
-    // Whether the modern search's first solve tries to refute the problem by counting: clauses
-    // that need more true literals than the atmost lines over them allow.
-    bool counting = true;
-
-    double randomRate(SearchKind kind) const {
-        if (random_choice_rate >= 0) return random_choice_rate;
-        return kind == SearchKind::Classic ? 0.02 : 0.0;
-    }
-    bool decideTrue(SearchKind kind) const {
-        return decide_value >= 0 ? decide_value == 1 : kind == SearchKind::Modern;
-    }
 };
 
 // First-in first-out list of literals; dequeued elements stay until clear.
@@ -163,7 +120,7 @@ class Solver {
     // by default.
     bool (*import)(void* state, Vec<int>& numbers) = nullptr;
     void* import_state = nullptr;
-    SearchSettings settings;
+    Settings settings;
     // Per variable, the value a decision tries: 1 true, -1 false, 0 (or past the end) the
     // settings' default.
     Vec<signed char> phase;
@@ -183,15 +140,10 @@ class Solver {
     // search keeps its state from one solve to the next.
     Searcher* search = nullptr;
     SearchKind search_kind = SearchKind::Classic;
-    // Where the DRAT proof goes; null: no proof (proof_log.cpp).
+    // Where the DRAT proof goes; null: no proof (proof_log.cpp). A proof turns the settings
+    // gauss and xor-recovery off: the reasons of combined rows do not follow from the
+    // translation by unit propagation.
     ProofWriter* proof = nullptr;
-    // Whether the modern search eliminates over the xor lines (search/modern/gauss); off, each line
-    // is a row of its own, watched on two variables. A proof turns it off too: the reasons of
-    // combined rows do not follow from the translation by unit propagation.
-    bool gauss_elimination = true;
-    // Whether the modern search also eliminates over the xors that problem clauses encode
-    // (search/modern/gauss/recover.h); the clauses stay.
-    bool xor_recovery = true;
 
     Solver();
     ~Solver();

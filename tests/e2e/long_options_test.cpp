@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "options/options.h"
 #include "support/cnf.h"
 #include "support/generate.h"
 #include "support/run.h"
@@ -40,6 +41,12 @@ const std::string pigeons = pigeonsText(3, 2);
 std::string unknownReport(const std::string& stats) { return stats + "MODEL:\n\nUNKNOWN\n\n"; }
 
 std::string error(const std::string& message) { return "ERROR! " + message + "\n"; }
+
+std::string dashed(std::string name) {
+    for (char& c : name)
+        if (c == '_') c = '-';
+    return name;
+}
 
 struct Case {
     std::vector<std::string> args; // "F" stands for the case's problem file
@@ -280,16 +287,55 @@ TEST(LongOptions, Cubes) {
     });
 }
 
-TEST(LongOptions, HelpListsEveryLongOption) {
+TEST(LongOptions, HelpListsEveryRow) {
     RunResult r = runKindsat({"--help"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Program usage: \n\n" KINDSAT_BINARY " <input> [-v <level>]\n"), 0u);
-    for (const char* option : {"--help ", "--version ", "--competition ", "--strict ",
-                               "--time=SECONDS ", "--conflicts=N ", "--seed=N ",
-                               "--atmost-counters=N ", "--proof=FILE ", "--proof-format=FORMAT ",
-                               "--gauss=on|off ", "--xor-recovery=on|off ", "--counting=on|off "})
-        EXPECT_NE(r.out.find("\n  " + std::string(option)), std::string::npos) << option;
+#define KINDSAT_HELP_HAS_ROW(option, ...)                                                          \
+    EXPECT_NE(r.out.find("\n  --" + dashed(#option)), std::string::npos) << #option;
+    KINDSAT_OPTIONS(KINDSAT_HELP_HAS_ROW)
+#undef KINDSAT_HELP_HAS_ROW
+    // The program's defaults, and the library's beside them where they differ.
+    for (const char* line :
+         {"  --time=SECONDS           stop the search after SECONDS of wall-clock time (0 or more; "
+          "default: none)\n",
+          "  --restart-first=N        conflict limit of the first search (1 to 1000000000; "
+          "default: 100)\n",
+          "  --eliminate=on|off       bounded variable elimination before the first solve "
+          "(default: on; library: off)\n",
+          "  --atmost-counters=N      conflicts before short atmost lines become counters (0 or "
+          "more; default: 20000; library: none)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// A setting given its default leaves the report as it is, byte for byte; another value of it
+// changes the run and not the answer.
+TEST(LongOptions, SettingsSteerTheSearchTheyName) {
+    TempFile file(problemText(clauseProblem(random3Cnf(4, 200, 852))));
+    struct Case {
+        std::vector<std::string> search; // empty: the classic one
+        std::string at_default, changed;
+    };
+    const std::vector<std::string> modern = {"--search=modern"};
+    for (const Case& c : std::vector<Case>{
+             {{}, "--restart-first=100", "--restart-first=50"},
+             {{}, "--var-decay=0.95", "--var-decay=0.9"},
+             {{}, "--learnt-growth=1.1", "--learnt-growth=1.5"},
+             {modern, "--mode-length=1000", "--mode-length=100"},
+             {modern, "--restart-margin=1.1", "--restart-margin=1"},
+             {modern, "--eliminate=on", "--eliminate=off"},
+         }) {
+        std::vector<std::string> args = c.search;
+        args.insert(args.begin(), file.path());
+        std::string plain = maskTimes(runKindsat(args).out);
+        args.push_back(c.at_default);
+        EXPECT_EQ(maskTimes(runKindsat(args).out), plain) << c.at_default;
+        args.back() = c.changed;
+        RunResult changed = runKindsat(args);
+        EXPECT_NE(maskTimes(changed.out), plain) << c.changed;
+        EXPECT_EQ(readReport(changed.out).verdict, readReport(plain).verdict) << c.changed;
+    }
 }
 
 namespace {

@@ -58,8 +58,8 @@ bool ClassicSearch::solve(Vec<Lit>& assumptions) {
         S.proofEmpty(nullptr);
         return false;
     }
-    const SearchSettings& params = S.settings;
-    double max_conflicts = params.restart_first;
+    const Settings& params = S.settings;
+    double max_conflicts = double(params.restart_first);
     double max_learnts = double(S.constraintCount() / constraints_per_learnt);
     TruthValue status = l_Undef;
 
@@ -94,7 +94,7 @@ bool ClassicSearch::solve(Vec<Lit>& assumptions) {
     return status == l_True;
 }
 
-TruthValue ClassicSearch::search(int max_conflicts, int max_learnts, const SearchSettings& params) {
+TruthValue ClassicSearch::search(int max_conflicts, int max_learnts, const Settings& params) {
     if (!S.ok) return l_False;
     KS_CHECK("solver", S.root_level == S.decisionLevel());
     S.stats.starts++;

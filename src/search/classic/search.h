@@ -28,7 +28,7 @@ class ClassicSearch final : public Searcher {
     void handOver() override;
 
     // search.cpp
-    TruthValue search(int max_conflicts, int max_learnts, const SearchSettings& params);
+    TruthValue search(int max_conflicts, int max_learnts, const Settings& params);
     void reduceLearnts();
     double estimateProgress();
     // compact_learnts.cpp

@@ -13,14 +13,22 @@ namespace kindsat {
 
 class Elimination {
   public:
-    // Limits that keep the step cheap on problems where elimination does not pay.
+    // Limits that keep the step cheap on problems where elimination does not pay: a variable
+    // in more clauses, or with longer ones, rarely goes without adding clauses.
     static constexpr int occurrence_limit = 100;  // clauses of a candidate on either side
     static constexpr int clause_size_limit = 100; // of a candidate's clauses and of the resolvents
+    // The growth in clauses allowed per variable, reached by doubling at each later elimination:
+    // more makes the problem larger than the search gains by the fewer variables.
     static constexpr int max_bound = 16;
+    // Rounds of one elimination: a cap beside the effort budget for problems whose candidates
+    // keep coming back at little cost each.
     static constexpr int max_rounds = 64;
+    // A parity gate of n variables has 2^(n-1) clauses; longer encodings are rare and the
+    // search for them costs more than it finds.
     static constexpr int max_xor_size = 5;
     // Literals visited, per literal of the problem and at least, by elimination (gates
-    // included) and by subsumption, each.
+    // included) and by subsumption, each: a few passes over the problem, so the step stays
+    // a small share of a run.
     static constexpr int64_t effort_per_literal = 2000;
     static constexpr int64_t min_effort = 2000000;
 

@@ -87,7 +87,7 @@ bool ModernSearch::takeClauseWatches() {
         for (int l = 0; l < S.watches.size(); l++) take(l, S.watches[l], watches[l]);
     }
     return !has_xors ||
-           gauss.build(S, xor_lines, recovered_xors, S.gauss_elimination && S.proof == nullptr);
+           gauss.build(S, xor_lines, recovered_xors, S.settings.gauss && S.proof == nullptr);
 }
 
 // In place: the clause addresses (8 bytes) overwrite the watches (12 bytes) front to back,

@@ -1,6 +1,6 @@
 // The learnt clauses of the modern search in three tiers by glue: clauses of glue 2 or less
 // are kept for good, those up to 6 while they keep taking part in conflicts, and the rest
-// compete on glue and activity, half of the unused ones going at every reduction. Deleted
+// compete on glue and activity, three quarters of the unused ones going at every reduction. Deleted
 // clauses are marked first and leave the watch lists in one pass per list.
 #include "constraints/clause.h"
 #include "global/sort.h"
@@ -44,6 +44,10 @@ void ModernSearch::learn(Vec<Lit>& lits, int glue) {
     Clause* c = newLearnt(lits, glue);
     mustHold(S.bind(lits[0], c));
 }
+
+// Of the clauses a reduction weighs, the best one in this many stays: the tiers already keep
+// what conflicts use, and the rest mostly lengthens the watch lists.
+constexpr int reduce_keeps_one_in = 4;
 
 struct ReduceOrder {
     bool operator()(Clause* x, Clause* y) const {
@@ -96,7 +100,7 @@ void ModernSearch::reduce() {
         candidates.push(c);
     }
     sort(candidates, ReduceOrder());
-    candidates.shrink(candidates.size() / 4);
+    candidates.shrink(candidates.size() / reduce_keeps_one_in);
     for (int i = 0; i < candidates.size(); i++) candidates[i]->garbage = true;
     collectGarbage(candidates);
     freeMarkedLearnts();

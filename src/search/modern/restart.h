@@ -36,10 +36,14 @@ inline int64_t luby(int64_t i) {
 
 class Restarts {
   public:
+    // The fast average follows the last few dozen conflicts, the slow one the run's level over
+    // thousands: the usual spans of glue-based restarts, which a change of the margin tunes.
     MovingAverage fast{1.0 / 32};
     MovingAverage slow{1.0 / 10000};
     int64_t since_restart = 0;
     int64_t luby_index = 0;
+    double margin = 1.1; // the setting restart-margin
+    int64_t unit = 1024; // the setting restart-interval
 
     void conflict(int glue) {
         fast.add(glue);
@@ -47,8 +51,8 @@ class Restarts {
         since_restart++;
     }
     bool due(bool stable) const {
-        if (stable) return since_restart >= 1024 * luby(luby_index);
-        return since_restart >= 2 && fast.value > 1.1 * slow.value;
+        if (stable) return since_restart >= unit * luby(luby_index);
+        return since_restart >= 2 && fast.value > margin * slow.value;
     }
     void done(bool stable) {
         since_restart = 0;

@@ -136,7 +136,7 @@ void ModernSearch::simplifyAtRoot() {
 void ModernSearch::recoverXorsOnce() {
     if (xors_recovered) return;
     xors_recovered = true;
-    if (!S.xor_recovery || !S.gauss_elimination || S.proof != nullptr) return;
+    if (!S.settings.xor_recovery || !S.settings.gauss || S.proof != nullptr) return;
     int64_t work = recoverXors(S, recovered_xors);
     in_recovered_xor.growTo(S.varCount(), 0);
     for (int i = 0; i < recovered_xors.size(); i++)
@@ -150,9 +150,12 @@ void ModernSearch::recoverXorsOnce() {
 // The settings read once, at the first solve.
 void ModernSearch::start() {
     started = true;
-    stable = S.settings.start_stable;
+    stable = S.settings.stable;
     mode_length = mode_switch_at = S.settings.mode_length;
     rephase_at = S.settings.rephase_interval;
+    restarts.margin = S.settings.restart_margin;
+    restarts.unit = S.settings.restart_interval;
+    reduce_at = S.settings.reduce_interval;
     decision_seed = walk_seed = S.settings.seed;
 }
 
@@ -226,7 +229,8 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
         }
         if (S.stats.conflicts >= reduce_at) {
             reduce();
-            reduce_at = S.stats.conflicts + int64_t(1000 * std::sqrt(double(reduce_round)));
+            reduce_at = S.stats.conflicts + int64_t(double(S.settings.reduce_interval) *
+                                                    std::sqrt(double(reduce_round)));
             vivify_due = true;
             // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses
             // since may let more variables go.
@@ -255,7 +259,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 continue;
             }
             if (!counters_done && S.proof == nullptr && !has_xors &&
-                S.stats.conflicts >= S.settings.counters_after) {
+                S.stats.conflicts >= S.settings.atmost_counters) {
                 counters_done = true;
                 if (!switchToCounters()) return false;
                 continue;

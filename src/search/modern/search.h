@@ -137,7 +137,8 @@ class ModernSearch final : public Searcher {
     void vivify();
     bool vivifyClause(Clause* c, Vec<Lit>& out);
 
-    // The glue limits of the core and the middle tier.
+    // The glue limits of the core and the middle tier: clauses that join two levels stay useful
+    // for good, up to six they pay while conflicts use them (the limits the field settled on).
     static constexpr uint32_t core_glue = 2;
     static constexpr uint32_t middle_glue = 6;
 
@@ -180,7 +181,7 @@ class ModernSearch final : public Searcher {
     Vec<Clause*> learnts;
     double clause_bump = 1.0;
     int reduce_round = 0;
-    int64_t reduce_at = 1000;
+    int64_t reduce_at = 0;
     int fixed_at_simplify = -1;
     int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
     bool vivify_due = false;
@@ -192,7 +193,7 @@ class ModernSearch final : public Searcher {
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
 
-    // Whether the atmost lines became counters (S.settings.counters_after): a rule on counts,
+    // Whether the atmost lines became counters (S.settings.atmost_counters): a rule on counts,
     // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
     // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
     bool counters_done = false;

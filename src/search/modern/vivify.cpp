@@ -9,6 +9,10 @@
 
 namespace kindsat {
 
+// Vivification takes one propagation in this many of the search's since the last: it shortens
+// a few clauses a round, which pays only while it stays cheap beside the search.
+constexpr int64_t vivify_share = 10;
+
 static void unwatch(Vec<Watch>& ws, Clause* c) {
     int j = 0;
     for (int i = 0; i < ws.size(); i++)
@@ -42,7 +46,8 @@ bool ModernSearch::vivifyClause(Clause* c, Vec<Lit>& out) {
 
 void ModernSearch::vivify() {
     KS_CHECK("solver", S.decisionLevel() == 0);
-    int64_t budget = S.stats.propagations + (S.stats.propagations - vivify_propagations) / 10;
+    int64_t budget =
+        S.stats.propagations + (S.stats.propagations - vivify_propagations) / vivify_share;
     Vec<Lit> kept;
     for (int i = 0; i < learnts.size() && S.stats.propagations < budget; i++) {
         Clause* c = learnts[i];

@@ -19,12 +19,12 @@ namespace kindsat {
 
 namespace {
 
-// Flips per propagation since the last walk.
-constexpr double walk_effort = 0.1;
-
 // ProbSAT's exponential base for clauses of 3 to 7 literals; between the sizes it is
 // interpolated by the average clause size.
 constexpr double break_bases[] = {2.5, 2.85, 3.7, 5.1, 7.4};
+
+// Flips between two asks whether to stop: the callbacks cost far more than a flip.
+constexpr int64_t flips_per_stop_check = 1024;
 
 double breakBase(double average_size) {
     if (average_size <= 3) return break_bases[0];
@@ -65,7 +65,7 @@ class Walker {
         Vec<double> weights;
         while (unsat.size() > 0 && flips < limit) {
             // A stop (a signal, the time limit, an interrupt) does not wait for a long walk.
-            if (flips % 1024 == 1023 && stopping()) break;
+            if (flips % flips_per_stop_check == flips_per_stop_check - 1 && stopping()) break;
             int c = unsat[randomIndex(seed, unsat.size())];
             weights.clear();
             double sum = 0;
@@ -208,7 +208,8 @@ class Walker {
 
 bool ModernSearch::walk() {
     if (has_kinds || xor_lines.size() > 0) return false;
-    int64_t limit = int64_t(walk_effort * double(S.stats.propagations - walk_propagations));
+    int64_t limit =
+        int64_t(S.settings.walk_effort * double(S.stats.propagations - walk_propagations));
     walk_propagations = S.stats.propagations;
     Walker walker(S, saved_phase);
     int64_t flips = walker.walk(limit, walk_seed);

@@ -253,6 +253,77 @@ TEST_P(Api, TerminateStopsALongSearch) {
     EXPECT_EQ(calls, 200);
 }
 
+// The limits hold for the next solve only, counted from its start, alone or beside terminate.
+TEST_P(Api, TimeAndConflictLimitsHoldForTheNextSolve) {
+    Engine engine = this->engine();
+    for (const std::vector<int>& clause : pigeonHoleUncounted(9, 8))
+        ASSERT_FALSE(engine.addClause(clause));
+    ASSERT_FALSE(engine.setOption("conflicts", 100));
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    EXPECT_EQ(engine.statistics().conflicts, 100);
+    ASSERT_FALSE(engine.setOption("conflicts", 50));
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    EXPECT_EQ(engine.statistics().conflicts, 150);
+
+    int calls = 0;
+    engine.setTerminate([&calls] { return ++calls == 1000; });
+    ASSERT_FALSE(engine.setOption("time", 0));
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    EXPECT_EQ(engine.statistics().conflicts, 151);
+    EXPECT_EQ(calls, 0); // the time was up before terminate was asked
+    // Unlimited again: terminate alone stops it.
+    EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    EXPECT_EQ(calls, 1000);
+    EXPECT_EQ(engine.statistics().conflicts, 1151);
+    engine.setTerminate({});
+    EXPECT_EQ(solveUnder(engine, {1, 9}), Verdict::Unsatisfiable);
+}
+
+// Settings that were the program's alone: the search by name, and the counters that the
+// modern search makes of atmost lines (eight pigeons, seven holes, one atmost line a hole).
+TEST(Api, ProgramSettingsAreTheEnginesToo) {
+    auto run = [](std::vector<std::pair<const char*, double>> settings) {
+        Engine engine;
+        for (auto [name, value] : settings) EXPECT_FALSE(engine.setOption(name, value)) << name;
+        for (int p = 0; p < 8; p++) {
+            std::vector<int> holes;
+            for (int h = 1; h <= 7; h++) holes.push_back(p * 7 + h);
+            EXPECT_FALSE(engine.addClause(holes));
+        }
+        for (int h = 1; h <= 7; h++) {
+            std::vector<int> line = {1};
+            for (int p = 0; p < 8; p++) line.push_back(p * 7 + h);
+            EXPECT_FALSE(engine.addAtMost(line));
+        }
+        EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
+        return engine.statistics();
+    };
+    Statistics by_call = [] {
+        Engine engine;
+        engine.setSearch(Search::Modern);
+        EXPECT_FALSE(engine.setOption("counting", 0));
+        EXPECT_FALSE(engine.addClause({1, 2}));
+        EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+        return engine.statistics();
+    }();
+    Statistics by_name = [] {
+        Engine engine;
+        EXPECT_FALSE(engine.setOption("search", 1));
+        EXPECT_FALSE(engine.setOption("counting", 0));
+        EXPECT_FALSE(engine.addClause({1, 2}));
+        EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+        return engine.statistics();
+    }();
+    EXPECT_EQ(by_name.decisions, by_call.decisions);
+    EXPECT_EQ(by_name.propagations, by_call.propagations);
+
+    Statistics native = run({{"search", 1}, {"counting", 0}});
+    Statistics counters = run({{"search", 1}, {"counting", 0}, {"atmost-counters", 0}});
+    EXPECT_NE(counters.conflicts, native.conflicts);
+    EXPECT_EQ(run({{"search", 1}, {"counting", 0}, {"atmost-counters", 1e18}}).conflicts,
+              native.conflicts);
+}
+
 std::vector<std::vector<int>> learntClauses(Search search, const Clauses& clauses, int max_length) {
     Engine engine;
     engine.setSearch(search);

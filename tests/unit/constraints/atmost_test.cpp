@@ -126,14 +126,14 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
         {long_line + " 0 xatmost 1 68 69 70 0 69 70 0 xatmost 2 71 72 73 0 71 72 0", true, 1},
     };
     for (const Case& c : cases) {
-        for (int64_t after : {int64_t(0), int64_t(3), default_counters_after}) {
+        for (int64_t after : {int64_t(0), int64_t(3), programDefaults().atmost_counters}) {
             SCOPED_TRACE(c.text + ", counters after " + std::to_string(after));
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
             int vars = p.S.varCount();
             installSearch(p.S, SearchKind::Modern);
             p.S.settings.eliminate = true;
-            p.S.settings.counters_after = after;
+            p.S.settings.atmost_counters = after;
             p.S.settings.counting = false; // it would refute the pigeons before any counter
             ASSERT_EQ(p.S.solve(), c.satisfiable);
             if (after == 0) {

@@ -246,7 +246,7 @@ TEST(Gauss, LongLineWorkIsLinear) {
     for (bool eliminate : {true, false}) {
         Loaded problem(text);
         installSearch(problem.S, SearchKind::Modern);
-        problem.S.gauss_elimination = eliminate;
+        problem.S.settings.gauss = eliminate;
         ASSERT_TRUE(problem.S.solve());
         EXPECT_LT(problem.S.stats.inspects + problem.S.row_scan_work, int64_t(8) * n);
     }

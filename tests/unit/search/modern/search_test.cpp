@@ -21,7 +21,7 @@ struct Answer {
 };
 
 Answer solve(const Clauses& clauses, SearchKind search, bool eliminate,
-             int rephase_interval = SearchSettings().rephase_interval, int verbosity = 0) {
+             int rephase_interval = Settings().rephase_interval, int verbosity = 0) {
     Solver S;
     S.verbosity = verbosity;
     S.settings.eliminate = eliminate;
