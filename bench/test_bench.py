@@ -8,7 +8,9 @@ path in KINDSAT_CHECK); the tests that need it skip without it.
 """
 
 import concurrent.futures
+import contextlib
 import csv
+import io
 import itertools
 import os
 import random
@@ -328,6 +330,20 @@ class RunnerTest(unittest.TestCase):
             rows = list(csv.DictReader(f))
         self.assertEqual(sorted((r["problem"], r["verdict"]) for r in rows),
                          [("empty-clause.cnf", "UNSAT"), ("sat.cnf", "SAT"), ("unsat.cnf", "UNSAT")])
+
+
+class SetStudyTest(unittest.TestCase):
+    def test_wrong_and_disagreeing_verdicts(self):
+        # Stand-in peers that print the verdict they are told: a is right on the known problem,
+        # and a and b disagree on one problem without a known verdict but not on the other.
+        says = {("a", "known"): "UNSATISFIABLE", ("b", "known"): "SATISFIABLE", ("a", "open"): "SATISFIABLE",
+                ("b", "open"): "UNSATISFIABLE", ("a", "agreed"): "SATISFIABLE", ("b", "agreed"): "SATISFIABLE"}
+        made = [problems.Problem("f", "known", expected="UNSAT"), problems.Problem("f", "open"),
+                problems.Problem("f", "agreed")]
+        command = lambda s, p: ([sys.executable, "-c", "print('s %s')" % says[s, p.name]], None, False)
+        with contextlib.redirect_stdout(io.StringIO()):
+            rows = runner.run_set([(s, p) for p in made for s in "ab"], command, 10, None, 2, "%s %s %s %s %s")
+        self.assertEqual([r["status"] for r in rows], ["ok", "wrong", "wrong", "wrong", "ok", "ok"])
 
 
 class RatioTest(unittest.TestCase):
