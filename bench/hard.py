@@ -32,7 +32,8 @@ SOLVERS = ["modern", "classic", "kissat", "cadical"]
 
 def select(only):
     corpus = [f for f in CORPUS_FAMILIES if only is None or f in only]
-    made = [p for name in GENERATED_FAMILIES if only is None or name in only for p in problems.families(hard=True)[name]]
+    fams = problems.families(hard=True)
+    made = [p for name in GENERATED_FAMILIES if only is None or name in only for p in fams[name]]
     problems.generate(made, os.path.join(runner.TMP, "problems"), 1)
     return (problems.corpus_problems(",".join(corpus)) if corpus else []) + made
 
