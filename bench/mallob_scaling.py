@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-from settings import CORPUS, ROOT
+import runner
+from problems import CORPUS
 
 SHAPES = [(1, 4), (2, 2), (4, 2)]  # processes, threads per process
 
@@ -53,7 +54,7 @@ def exchange(mallob, command):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--mallob", required=True, help="Mallob source folder, built")
-    parser.add_argument("--kindsat", default=os.path.join(ROOT, "build", "kindsat"))
+    parser.add_argument("--kindsat", default=runner.KINDSAT)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--limit", type=int, default=120, help="seconds per Mallob run")
     parser.add_argument("--search", default="modern", help="kindsat alone: modern or classic")

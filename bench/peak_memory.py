@@ -12,73 +12,51 @@ so that the figures of a row come from the same state of the machine.
 
 import argparse
 import os
-import random
-import shutil
-import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import run  # noqa: E402
+import problems
+import runner
 
 CONFLICTS = 2000
 SOLVERS = ["modern", "classic", "kissat", "cadical"]
 
 
-def random_clauses(path, contradiction):
-    rng = random.Random(7)
-    n, m = 250000, 1000000
-    with open(path, "w") as f:
-        f.write("p cnf %d %d\n" % (n, m + (2 if contradiction else 0)))
-        for _ in range(m):
-            f.write(" ".join(str(v if rng.random() < 0.5 else -v) for v in rng.sample(range(1, n + 1), 3)) + " 0\n")
-        if contradiction:
-            f.write("1 0\n-1 0\n")
-
-
-def command(solver, paths, problem, limited):
+def command(solver, program, path, limited):
     if solver in ("modern", "classic"):
-        return [paths["kindsat"], problem, "--search=" + solver] + (["--conflicts=%d" % CONFLICTS] if limited else [])
+        return [program, path, "--search=" + solver] + (["--conflicts=%d" % CONFLICTS] if limited else [])
     if solver == "kissat":
-        return [paths["kissat"], "-q", problem] + (["--conflicts=%d" % CONFLICTS] if limited else [])
-    return [paths["cadical"], "-q", problem] + (["-c", str(CONFLICTS)] if limited else [])
-
-
-def peak_mib(cmd):
-    out = subprocess.run([run.TIME, "-f", "%M"] + cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    return int(out.stderr.strip().splitlines()[-1]) / 1024
+        return runner.peer_command(program, solver, path) + (["--conflicts=%d" % CONFLICTS] if limited else [])
+    return runner.peer_command(program, solver, path) + (["-c", str(CONFLICTS)] if limited else [])
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--kindsat", default=os.path.join(run.ROOT, "build", "kindsat"))
-    ap.add_argument("--kissat", default=os.environ.get("KISSAT") or shutil.which("kissat"))
-    ap.add_argument("--cadical", default=shutil.which("cadical"))
+    ap.add_argument("--kindsat", default=runner.KINDSAT)
+    ap.add_argument("--kissat", default=runner.find_peer("kissat"))
+    ap.add_argument("--cadical", default=runner.find_peer("cadical"))
     args = ap.parse_args()
-    paths = {"kindsat": args.kindsat, "kissat": args.kissat, "cadical": args.cadical}
+    runner.need_time()
     program = {"modern": args.kindsat, "classic": args.kindsat, "kissat": args.kissat, "cadical": args.cadical}
     solvers = [s for s in SOLVERS if program[s] and os.access(program[s], os.X_OK)]
     for s in SOLVERS:
         if s not in solvers:
             print("warning: %s not found; skipping it" % s)
+    made = problems.generate(problems.memory_problems(), os.path.join(runner.TMP, "problems"))
 
-    planted = run.generated_problems("large", False, 1)
-    problems = [("planted1m", [p for p in planted if p.name == "planted1m"][0].paths["cnf"], False)]
-    folder = os.path.join(run.TMP, "problems", "memory")
-    os.makedirs(folder, exist_ok=True)
-    for name, contradiction in (("read1m", True), ("open1m", False)):
-        path = os.path.join(folder, name + ".cnf")
-        if not os.path.exists(path):
-            random_clauses(path, contradiction)
-        problems.append((name, path, not contradiction))
-
-    print("machine: %s" % run.machine())
+    print("machine: %s" % runner.machine())
     print("| problem | " + " | ".join(solvers) + " | modern / kissat |")
     print("|---" * (len(solvers) + 2) + "|")
-    for name, path, limited in problems:
-        peaks = {s: peak_mib(command(s, paths, path, limited)) for s in solvers}
+    os.makedirs(os.path.join(runner.TMP, "out"), exist_ok=True)
+    out = os.path.join(runner.TMP, "out", "peak_memory.%d" % os.getpid())
+    for p in made:
+        peaks = {}
+        for s in solvers:
+            kb = runner.measure(command(s, program[s], p.paths["cnf"], p.name == "open1m"), None, out)[3]
+            peaks[s] = kb / 1024
         ratio = "%.2f" % (peaks["modern"] / peaks["kissat"]) if "kissat" in peaks and "modern" in peaks else "-"
-        print("| %s | " % name + " | ".join("%.1f" % peaks[s] for s in solvers) + " | %s |" % ratio, flush=True)
+        print("| %s | " % p.name + " | ".join("%.1f" % peaks[s] for s in solvers) + " | %s |" % ratio, flush=True)
+    for suffix in ("", ".err"):
+        os.remove(out + suffix)
     return 0
 
 

@@ -10,7 +10,6 @@ Runs under whatever interpreter has matplotlib (the runner finds one).
 """
 
 import csv
-import math
 import sys
 from collections import defaultdict
 
@@ -19,14 +18,16 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-ORDER = ["kindsat", "kindsat-cnf", "cadical", "picosat", "clasp"]
+from families import ORDER  # noqa: E402
+from runner import geomean  # noqa: E402
 
-
-COLORS = {"kindsat": "tab:blue", "kindsat-cnf": "tab:cyan", "cadical": "tab:green", "picosat": "tab:red", "clasp": "tab:purple"}
+COLORS = {"kindsat": "tab:blue", "kindsat-cnf": "tab:cyan", "cadical": "tab:green", "picosat": "tab:red",
+          "clasp": "tab:purple", "kissat": "tab:orange"}
 
 
 def gmean(xs):
-    return math.exp(sum(map(math.log, xs)) / len(xs)) if xs else float("nan")
+    g = geomean(xs)
+    return float("nan") if g is None else g
 
 
 def main():

@@ -8,6 +8,9 @@ path in KINDSAT_CHECK); the tests that need it skip without it.
 """
 
 import concurrent.futures
+import contextlib
+import csv
+import io
 import itertools
 import os
 import random
@@ -20,13 +23,11 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import formula  # noqa: E402
-import gen  # noqa: E402
-import run  # noqa: E402
-from formula import CnfWriter, NativeWriter  # noqa: E402
-from settings import ROOT, kindsat_tool  # noqa: E402
+import problems  # noqa: E402
+import runner  # noqa: E402
+from problems import CnfWriter, NativeWriter  # noqa: E402
 
-CHECKER = os.environ.get("KINDSAT_CHECK") or kindsat_tool(os.path.join(ROOT, "build", "kindsat"), "kindsat-check")
+CHECKER = os.environ.get("KINDSAT_CHECK") or runner.kindsat_tool(runner.KINDSAT, "kindsat-check")
 needs_checker = unittest.skipUnless(CHECKER and os.access(CHECKER, os.X_OK), "kindsat-check is not built")
 
 
@@ -104,7 +105,7 @@ class EncodingTest(unittest.TestCase):
         ("xor", ([1, 2, 3],)),
         ("xor", ([-1, 2, 3, 4],)),
         ("xor", ([1, 2, -3, 4, 5, 6, -7],)),
-        ("matrix", ([1, 2, 3, 4], formula.one_hot_rows(4))),
+        ("matrix", ([1, 2, 3, 4], problems.one_hot_rows(4))),
         ("matrix", ([1, -2, 3], [[3, 2, 1], [1, 3, 3], [2, 2, 3]])),
         ("matrix", ([-1, 2], [[3, 1]])),
     ]
@@ -129,18 +130,20 @@ class EncodingTest(unittest.TestCase):
 class GeneratorTest(unittest.TestCase):
     # Small members of each family, with the verdict they must have.
     SMALL = [
-        ("hole", gen.hole(3), "UNSAT"),
-        ("xorchain-eq", gen.xorchain(5, True), "SAT"),
-        ("xorchain-ne", gen.xorchain(5, False), "UNSAT"),
-        ("queens", gen.queens(5), "SAT"),
-        ("queens3", gen.queens(3), "UNSAT"),
-        ("latin-planted", gen.latin(4, 0.5, True), "SAT"),
-        ("latin-random", gen.latin(4, 0.5, False), None),
-        ("cover", gen.cover(8, 12, 3, 1), None),
-        ("random3", gen.random3(12, 1), None),
-        ("colouring", gen.colouring(8), None),
-        ("chain", gen.chain(50), "SAT"),
-        ("planted", gen.planted(60, 200), "SAT"),
+        ("hole", problems.hole(3), "UNSAT"),
+        ("xorchain-eq", problems.xorchain(5, True), "SAT"),
+        ("xorchain-ne", problems.xorchain(5, False), "UNSAT"),
+        ("queens", problems.queens(5), "SAT"),
+        ("queens3", problems.queens(3), "UNSAT"),
+        ("latin-planted", problems.latin(4, 0.5, True), "SAT"),
+        ("latin-random", problems.latin(4, 0.5, False), None),
+        ("cover", problems.cover(8, 12, 3, 1), None),
+        ("random3", problems.random3(12), None),
+        ("tables", problems.tables(8, 3, 10), None),
+        ("parity-clauses", problems.parity(10, 5, 3, clauses=10), None),
+        ("colouring", problems.colouring(8), None),
+        ("chain", problems.chain(50), "SAT"),
+        ("planted", problems.planted(60, 200), "SAT"),
     ]
 
     @needs_checker
@@ -165,7 +168,7 @@ class GeneratorTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             seen = set()
             for seed in range(12):
-                nvars, build, verdict = gen.parity(10, 10, 3)
+                nvars, build, verdict = problems.parity(10, 10, 3)
                 w = CnfWriter(nvars)
                 build(w, random.Random(seed))
                 expected = verdict(random.Random(seed))
@@ -175,7 +178,7 @@ class GeneratorTest(unittest.TestCase):
             self.assertEqual(seen, {"SAT", "UNSAT"})
 
     def test_planted_needs_propagation_only(self):
-        nvars, build = gen.planted(300, 1000)
+        nvars, build = problems.planted(300, 1000)
         w = CnfWriter(nvars)
         build(w, random.Random(3))
         clauses = clauses_of(w)
@@ -195,11 +198,11 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(len(assign), nvars)
 
     def test_files_are_deterministic_per_seed(self):
-        probs = lambda: [p for p in gen.families()["latin"][:1] + gen.families()["cover"][:1]]
+        probs = lambda: [p for p in problems.families()["latin"][:1] + problems.families()["cover"][:1]]
         with tempfile.TemporaryDirectory() as tmp:
-            a = gen.generate(probs(), os.path.join(tmp, "a"), seed=1)
-            b = gen.generate(probs(), os.path.join(tmp, "b"), seed=1)
-            c = gen.generate(probs(), os.path.join(tmp, "c"), seed=2)
+            a = problems.generate(probs(), os.path.join(tmp, "a"), seed=1)
+            b = problems.generate(probs(), os.path.join(tmp, "b"), seed=1)
+            c = problems.generate(probs(), os.path.join(tmp, "c"), seed=2)
             for pa, pb, pc in zip(a, b, c):
                 for v in pa.paths:
                     data = slurp(pa.paths[v])
@@ -212,7 +215,8 @@ class MeasureTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             pidfile = os.path.join(tmp, "pid")
             start = time.time()
-            code, wall, kb = run.measure(["sh", "-c", "echo $$ > %s; exec sleep 30" % pidfile], 0.5, os.path.join(tmp, "out"))
+            code, wall, cpu, kb = runner.measure(["sh", "-c", "echo $$ > %s; exec sleep 30" % pidfile], 0.5,
+                                                 os.path.join(tmp, "out"))
             self.assertIsNone(code)
             self.assertLess(time.time() - start, 5)
             pid = int(slurp(pidfile))
@@ -224,14 +228,17 @@ class MeasureTest(unittest.TestCase):
                 state = "gone"
             self.assertIn(state, ("gone", "Z"))
 
-    def test_memory_is_the_solvers_own(self):
+    def test_memory_and_cpu_are_the_solvers_own(self):
         with tempfile.TemporaryDirectory() as tmp:
             out = os.path.join(tmp, "out")
-            _, _, small = run.measure(["true"], 10, out)
-            code, _, big = run.measure([sys.executable, "-c", "b = bytearray(300 << 20); b[::4096] = b'x' * len(b[::4096])"], 10, out)
+            _, _, idle, small = runner.measure(["sleep", "0.3"], 10, out)
+            code, _, busy, big = runner.measure([sys.executable, "-c", "import time\nwhile time.process_time() < 0.3: pass\n"
+                                                 "b = bytearray(300 << 20); b[::4096] = b'x' * len(b[::4096])"], 10, out)
             self.assertEqual(code, 0)
             self.assertLess(small, 20 * 1024)  # not this interpreter's size
             self.assertGreater(big, 300 * 1024)
+            self.assertLess(idle, 0.1)
+            self.assertGreater(busy, 0.3)
 
 
 # A stand-in for kindsat with its report layout: solves by the DPLL above
@@ -286,7 +293,7 @@ class RunnerTest(unittest.TestCase):
                 with open(os.path.join(corpus, path), "w") as f:
                     f.write(text)
                 m.write("%s\t0\t0\t%s\n" % (path, verdict))
-        self.base = [sys.executable, os.path.join(HERE, "run.py"), "--families", "none", "--corpus", "tiny",
+        self.base = [sys.executable, os.path.join(HERE, "families.py"), "--families", "none", "--corpus", "tiny",
                      "--corpus-dir", corpus, "--kindsat", self.fake, "--no-plot", "--out", os.path.join(d, "res")]
 
     def tearDown(self):
@@ -303,7 +310,7 @@ class RunnerTest(unittest.TestCase):
         self.assertIn("recorded 3 of 3", out)
         code, out = self.runner("--check", rec)
         self.assertEqual(code, 0, out)
-        self.assertIn("check: 3 identical, 0 different", out)
+        self.assertIn("3 of 3 problems as recorded", out)
         code, out = self.runner("--check", rec, FAKE_CONFLICTS="8")
         self.assertEqual(code, 1, out)
         self.assertIn("CHECK FAILED", out)
@@ -320,44 +327,68 @@ class RunnerTest(unittest.TestCase):
         code, out = self.runner("--solvers", "kindsat")
         self.assertEqual(code, 0, out)
         with open(os.path.join(self.tmp.name, "res.csv")) as f:
-            rows = list(run.csv.DictReader(f))
+            rows = list(csv.DictReader(f))
         self.assertEqual(sorted((r["problem"], r["verdict"]) for r in rows),
                          [("empty-clause.cnf", "UNSAT"), ("sat.cnf", "SAT"), ("unsat.cnf", "UNSAT")])
 
 
-class ParityRatioTest(unittest.TestCase):
+class SetStudyTest(unittest.TestCase):
+    def test_wrong_and_disagreeing_verdicts(self):
+        # Stand-in peers that print the verdict they are told: a is right on the known problem,
+        # and a and b disagree on one problem without a known verdict but not on the other.
+        says = {("a", "known"): "UNSATISFIABLE", ("b", "known"): "SATISFIABLE", ("a", "open"): "SATISFIABLE",
+                ("b", "open"): "UNSATISFIABLE", ("a", "agreed"): "SATISFIABLE", ("b", "agreed"): "SATISFIABLE"}
+        made = [problems.Problem("f", "known", expected="UNSAT"), problems.Problem("f", "open"),
+                problems.Problem("f", "agreed")]
+        command = lambda s, p: ([sys.executable, "-c", "print('s %s')" % says[s, p.name]], None, False)
+        with contextlib.redirect_stdout(io.StringIO()):
+            rows = runner.run_set([(s, p) for p in made for s in "ab"], command, 10, None, 2, "%s %s %s %s %s")
+        self.assertEqual([r["status"] for r in rows], ["ok", "wrong", "wrong", "wrong", "ok", "ok"])
+
+
+class RatioTest(unittest.TestCase):
     # Without peers (kindsat alone, as for a before/after run) there is no ratio to give.
     def test_ratio_to_the_better_peer(self):
-        import parity
         row = lambda solver, t: {"solver": solver, "family": "f", "problem": "p", "status": "ok", "wall_s": t}
-        self.assertIsNone(parity.better_peer_ratio([row("modern", "0.1")], 60))
+        self.assertIsNone(runner.better_peer_ratio([row("modern", "0.1")], 60))
         rows = [row("modern", "0.1"), row("kissat", "2.0"), row("cadical", "1.0")]
-        self.assertAlmostEqual(parity.better_peer_ratio(rows, 60), 0.1)
+        self.assertAlmostEqual(runner.better_peer_ratio(rows, 60), 0.1)
 
 
-class ParseKindsatTest(unittest.TestCase):
-    def parse(self, text, code=0, err=""):
-        p = gen.Problem("f", "p", None)
-        p.paths["cnf"] = "x"
-        r = run.Run(p, "kindsat", "cnf")
-        r.exit = code
-        r.status = "ok"
-        run.parse_kindsat(r, text, err)
-        return r
+REPORT = ("starts                : 1\nconflicts             : 0   (0 /sec)\n"
+          "decisions             : 1   (inf /sec)\npropagations          : 2   (inf /sec)\n"
+          "inspects              : 1   (inf /sec)\nCPU time              : 0.001 s\n"
+          "MODEL:\n-1, 1, \nSATISFIABLE\n\n")
 
-    def test_outputs(self):
-        sat = self.parse("starts                : 1\nconflicts             : 0   (0 /sec)\n"
-                         "decisions             : 1   (inf /sec)\npropagations          : 2   (inf /sec)\n"
-                         "inspects              : 1   (inf /sec)\nCPU time              : 0.001 s\n"
-                         "MODEL:\n-1, 1, \nSATISFIABLE\n\n")
-        self.assertEqual((sat.verdict, sat.model, sat.status), ("SAT", "-1, 1, ", "ok"))
-        self.assertEqual(sat.stats, {"starts": 1, "conflicts": 0, "decisions": 1, "propagations": 2, "inspects": 1})
-        trivial = self.parse("Trivial problem\nUNSATISFIABLE\n", 20)
-        self.assertEqual((trivial.verdict, trivial.trivial), ("UNSAT", True))
-        bad = self.parse("", 1, "PARSE ERROR! Unexpected char: q\n")
-        self.assertEqual((bad.status, bad.note), ("error", "PARSE ERROR! Unexpected char: q"))
-        cut = self.parse("starts                : 1\nMODEL:\n")
-        self.assertEqual(cut.status, "error")
+
+class SolveTest(unittest.TestCase):
+    """How a run's output and exit status read: (is kindsat, stdout, stderr, exit) -> (status,
+    verdict, note)."""
+
+    CASES = [
+        (True, REPORT, "", 0, ("ok", "SAT", "")),
+        (True, "Trivial problem\nUNSATISFIABLE\n", "", 20, ("ok", "UNSAT", "")),
+        (True, "", "PARSE ERROR! Unexpected char: q\n", 1, ("error", None, "PARSE ERROR! Unexpected char: q")),
+        (True, "starts                : 1\nMODEL:\n", "", 0, ("error", None, "no verdict line")),
+        (True, "SATISFIABLE\n", "", 20, ("error", "SAT", "exit 20")),
+        (False, "c banner\ns UNSATISFIABLE\n", "", 20, ("ok", "UNSAT", "")),
+        (False, "", "wrong header\n", 1, ("error", None, "wrong header")),
+    ]
+
+    def test_cases(self):
+        for kindsat, out, err, code, want in self.CASES:
+            cmd = [sys.executable, "-c", "import sys; sys.stdout.write(%r); sys.stderr.write(%r); sys.exit(%d)" % (out, err, code)]
+            r = runner.solve(cmd, 10, kindsat)
+            with self.subTest(out=out, err=err, code=code):
+                self.assertEqual((r.status, r.verdict, r.note), want)
+
+    def test_behaviour(self):
+        entry, cpu = runner.behaviour(REPORT)
+        self.assertEqual(cpu, 0.001)
+        self.assertEqual(entry, {"starts": 1, "conflicts": 0, "decisions": 1, "propagations": 2, "inspects": 1,
+                                 "model": "-1, 1, ", "verdict": "SATISFIABLE"})
+        long = runner.behaviour("MODEL:\n%s\nSATISFIABLE\n" % ("1, " * 2000))[0]["model"]
+        self.assertTrue(long.startswith("sha256 "), long)
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ from unittest import mock
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_counters  # noqa: E402
+import problems  # noqa: E402
 
 # Prints kindsat's report; the inspects and the CPU time come from the environment.
 FAKE_KINDSAT = textwrap.dedent(
@@ -43,7 +44,7 @@ class CheckCountersTest(unittest.TestCase):
         # One tiny generated problem and no corpus problem.
         self.patches = [
             mock.patch.object(check_counters, "CORPUS_PROBLEMS", []),
-            mock.patch.object(check_counters, "GENERATED", {"tiny": lambda: [[1, 2], ["xatmost", 1, 1, 2]]}),
+            mock.patch.object(check_counters, "GENERATED", {"tiny": (problems.hole(1), 1)}),
         ]
         for p in self.patches:
             p.start()

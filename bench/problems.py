@@ -1,38 +1,188 @@
-"""Seeded problem generators.
+"""The problems of the bench studies: writers, seeded generators, the studies' sets of
+generated problems, and the public corpus.
 
-Every problem is built by one function that calls Writer methods; running it
-with a NativeWriter gives the kind-line variant, with a CnfWriter the plain
-CNF one. Each problem's random generator is seeded from its family, name and
-the base seed, so a file never depends on which other problems were made.
+Every problem is built by one function that calls Writer methods; running it with a
+NativeWriter gives the kind-line variant, with a CnfWriter the plain CNF one, which encodes
+each kind into clauses with fresh variables numbered after the problem's own. Each problem's
+random generator is seeded from its family, name and the base seed (or from a seed of its
+own), so a file never depends on which other problems were made.
 
-    python3 bench/gen.py [--families a,b] [--seed N] [--out DIR]
+    python3 bench/problems.py [--families a,b] [--hard] [--seed N] [--out DIR]
 """
 
 import argparse
+import csv
 import hashlib
+import itertools
 import os
 import random
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import formula  # noqa: E402
-from formula import CnfWriter, NativeWriter, one_hot_rows  # noqa: E402
-
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
 DEFAULT_OUT = os.path.join(HERE, "results", "tmp", "problems")
+# The public benchmark problems (a folder with their manifest.tsv) are read by path, never
+# copied; the CMake setting of the same name takes its default from this variable too.
+CORPUS = os.environ.get("KINDSAT_CORPUS_DIR") or os.path.normpath(os.path.join(ROOT, "..", "shared", "corpus"))
+
+# --- writers ------------------------------------------------------------------------------
+
+# At-most-one over this many literals or fewer is encoded pairwise, the classic
+# form (so the pigeon-hole CNF is the usual one); longer or k>1 uses a
+# sequential counter, which stays linear.
+PAIRWISE_MAX = 10
+
+
+class Writer:
+    def __init__(self, nvars):
+        self.nvars = nvars
+        self.lines = []
+        self.count = 0
+
+    def comment(self, text):
+        self.lines.append("c " + text + "\n")
+
+    def clause(self, lits):
+        self.lines.append(" ".join(map(str, lits)) + " 0\n")
+        self.count += 1
+
+    def text(self):
+        head = "p cnf %d %d\n" % (self.nvars, self.count)
+        comments = [l for l in self.lines if l.startswith("c ")]
+        body = [l for l in self.lines if not l.startswith("c ")]
+        return "".join(comments) + head + "".join(body)
+
+    def save(self, path):
+        with open(path, "w") as f:
+            f.write(self.text())
+
+
+class NativeWriter(Writer):
+    def atmost(self, k, lits):
+        self._kind("xatmost", [k] + list(lits))
+
+    def xor(self, lits):
+        self._kind("xxor", lits)
+
+    def matrix(self, cols, rows):
+        nums = [len(cols)] + list(cols)
+        for row in rows:
+            nums.extend(row)
+        self._kind("xmatrix", nums)
+
+    def _kind(self, word, nums):
+        self.lines.append(word + " " + " ".join(map(str, nums)) + " 0\n")
+        self.count += 1
+
+
+class CnfWriter(Writer):
+    def fresh(self):
+        self.nvars += 1
+        return self.nvars
+
+    def atmost(self, k, lits):
+        lits = list(lits)
+        n = len(lits)
+        if k >= n:
+            return
+        if k == 0:
+            for l in lits:
+                self.clause([-l])
+            return
+        if k == 1 and n <= PAIRWISE_MAX:
+            for a, b in itertools.combinations(lits, 2):
+                self.clause([-a, -b])
+            return
+        # Sinz's sequential counter: s[i][j] means at least j+1 of lits[0..i]
+        # are true.
+        prev = None
+        for i in range(n - 1):
+            x = lits[i]
+            cur = [self.fresh() for _ in range(k)]
+            self.clause([-x, cur[0]])
+            if prev is None:
+                for j in range(1, k):
+                    self.clause([-cur[j]])
+            else:
+                for j in range(k):
+                    self.clause([-prev[j], cur[j]])
+                for j in range(1, k):
+                    self.clause([-x, -prev[j - 1], cur[j]])
+                self.clause([-x, -prev[k - 1]])
+            prev = cur
+        self.clause([-lits[n - 1], -prev[k - 1]])
+
+    def xor(self, lits):
+        # Even parity. Cut long xors into pieces of three with a fresh
+        # variable carrying the partial parity.
+        lits = list(lits)
+        while len(lits) > 3:
+            t = self.fresh()
+            self._xor_direct([lits[0], lits[1], t])  # t = lits[0] ^ lits[1]
+            lits = [t] + lits[2:]
+        self._xor_direct(lits)
+
+    def _xor_direct(self, lits):
+        # One clause excludes each assignment of odd parity.
+        n = len(lits)
+        for signs in itertools.product((False, True), repeat=n):
+            if sum(signs) % 2 == 1:
+                self.clause([-l if s else l for l, s in zip(lits, signs)])
+
+    def matrix(self, cols, rows):
+        rows = [list(r) for r in rows]
+        if is_one_hot(cols, rows):
+            self.clause(cols)
+            self.atmost(1, cols)
+            return
+        # General table: one selector per row; the chosen row fixes its
+        # definite entries.
+        sels = []
+        for row in rows:
+            y = self.fresh()
+            sels.append(y)
+            for c, e in zip(cols, row):
+                if e == 3:
+                    self.clause([-y, c])
+                elif e == 1:
+                    self.clause([-y, -c])
+        self.clause(sels)
+
+
+def is_one_hot(cols, rows):
+    n = len(cols)
+    if len(rows) != n:
+        return False
+    for i, row in enumerate(rows):
+        if row != [3 if j == i else 1 for j in range(n)]:
+            return False
+    return True
+
+
+def one_hot_rows(n):
+    return [[3 if j == i else 1 for j in range(n)] for i in range(n)]
+
+
+
+# --- problems -----------------------------------------------------------------------------
+
+BOTH = ("native", "cnf")
 
 
 class Problem:
-    """One generated problem. expected is 'SAT', 'UNSAT' or None (unknown
-    until a peer has solved it). native is False when the problem uses no
-    kind lines, so the CNF file is the only variant."""
+    """One problem. made is what a generator returns: (variables, build) or (variables,
+    build, verdict). expected is 'SAT', 'UNSAT' or None (unknown until a solver has solved
+    it). variants are the files written: a problem without kind lines has only 'cnf'. seed,
+    when given, seeds the problem's generator in place of its family, name and base seed."""
 
-    def __init__(self, family, name, build, expected=None, native=True):
+    def __init__(self, family, name, made=None, expected=None, variants=BOTH, seed=None):
         self.family = family
         self.name = name
-        self.build = build
+        self.nvars, self.build = made[:2] if made else (None, None)
+        self.verdict = made[2] if made and len(made) > 2 else None
         self.expected = expected
-        self.native = native
+        self.variants = variants
+        self.seed = seed
         self.paths = {}
 
     @property
@@ -40,15 +190,19 @@ class Problem:
         return self.family + "/" + self.name
 
 
-# --- families ---------------------------------------------------------------
+def random_clause(rng, n, k=3):
+    """k distinct variables out of n, each of random sign."""
+    return [v if rng.random() < 0.5 else -v for v in rng.sample(range(1, n + 1), k)]
 
 
-def random3(n, seed):
+# --- generators ---------------------------------------------------------------------------
+
+
+def random3(n):
     def build(w, rng):
         w.comment("uniform random 3-SAT, %d variables, ratio 4.26" % n)
         for _ in range(round(4.26 * n)):
-            vs = rng.sample(range(1, n + 1), 3)
-            w.clause([v if rng.random() < 0.5 else -v for v in vs])
+            w.clause(random_clause(rng, n))
 
     return n, build
 
@@ -116,9 +270,10 @@ def xorchain(n, equal):
     return 3 * n - 2, build
 
 
-def parity(n, m, k):
+def parity(n, m, k, clauses=0):
     # Random k-XORSAT: m equations over k distinct variables each, random
-    # right-hand side. Returns the verdict too, from Gaussian elimination.
+    # right-hand side. Returns the verdict too, from Gaussian elimination;
+    # with random 3-clauses after the equations, none.
     def equations(rng):
         eqs = []
         for _ in range(m):
@@ -129,11 +284,13 @@ def parity(n, m, k):
         w.comment("random %d-xor system: %d equations, %d variables" % (k, m, n))
         for vs, odd in equations(rng):
             w.xor([-vs[0]] + vs[1:] if odd else vs)
+        for _ in range(clauses):
+            w.clause(random_clause(rng, n))
 
     def verdict(rng):
         return "SAT" if gf2_solvable(equations(rng)) else "UNSAT"
 
-    return n, build, verdict
+    return (n, build, verdict) if clauses == 0 else (n, build)
 
 
 def gf2_solvable(eqs):
@@ -196,54 +353,12 @@ def xor3(n, clauses):
             w.xor([-vs[0]] + vs[1:] if odd else vs)
         made = 0
         while made < clauses:
-            lits = [v if rng.random() < 0.5 else -v for v in rng.sample(range(1, n + 1), 3)]
+            lits = random_clause(rng, n)
             if any(planted[abs(l)] == (l > 0) for l in lits):
                 w.clause(lits)
                 made += 1
 
     return n, build
-
-
-def parity_families():
-    """The parity family: Tseitin formulas (unsatisfiable) and planted 3-XOR systems
-    (satisfiable), as kind lines and as CNF."""
-    fams = {}
-    for n in (60, 80, 100, 120, 140, 160, 180, 200):
-        p = Problem("tseitin", "v%d" % n, tseitin(n)[1], "UNSAT")
-        p.nvars = 3 * n // 2
-        fams.setdefault("tseitin", []).append(p)
-    for n in (300, 400, 500, 600, 700, 800, 1000, 1200, 1500, 2000):
-        made = xor3(n, n // 20)
-        p = Problem("xor3", "n%d" % n, made[1], "SAT")
-        p.nvars = made[0]
-        fams.setdefault("xor3", []).append(p)
-    return fams
-
-
-def cardinality_families():
-    """The cardinality families as kind lines: pigeon holes, queens, set cover under a budget
-    and scheduling with per-slot capacities (unsatisfiable with one job more than the slots
-    hold, satisfiable at full capacity), at sizes that take kissat and cadical 0.1 to 30 s on
-    the CNF translation."""
-    fams = {}
-
-    def add(family, name, made, expected=None):
-        p = Problem(family, name, made[1], expected)
-        p.nvars = made[0]
-        if len(made) > 2:
-            p.verdict = made[2]
-        fams.setdefault(family, []).append(p)
-
-    for n in (9, 10, 11, 12):
-        add("hole", "hole%d" % n, hole(n), "UNSAT")
-    for n in (100, 150, 200):
-        add("queens", "q%d" % n, queens(n), "SAT")
-    for n, m, slack in ((60, 300, 1), (60, 300, 2), (70, 350, 1), (70, 350, 2), (80, 400, 1), (80, 400, 2)):
-        add("cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
-    for jobs, slots, cap, d in ((13, 4, 3, 4), (16, 5, 3, 5), (17, 4, 4, 4), (21, 5, 4, 5), (1000, 200, 5, 3),
-                                (3000, 600, 5, 3), (4000, 800, 5, 3), (5000, 1000, 5, 3)):
-        add("schedule", "j%d-s%d-c%d-d%d" % (jobs, slots, cap, d), schedule(jobs, slots, cap, d))
-    return fams
 
 
 def queens(n):
@@ -438,72 +553,198 @@ def planted(n, m):
     return n, build
 
 
-# --- the default set ----------------------------------------------------------
-# Sizes are picked so that the peers take at most a few seconds on each
-# problem (measured with cadical and picosat); hard=True adds the larger sizes
-# that peers need tens of seconds or more for.
+def tables(n, m, clauses):
+    # m random matrix lines (3 to 5 columns, 3 to 8 rows of false, any or true entries) over n
+    # variables, then random 3-clauses.
+    def build(w, rng):
+        w.comment("random tables: %d matrix lines, %d clauses, %d variables" % (m, clauses, n))
+        for _ in range(m):
+            k = rng.randint(3, 5)
+            cols = random_clause(rng, n, k)
+            entries = [rng.choice((1, 2, 2, 3)) for _ in range(k * rng.randint(3, 8))]
+            w.matrix(cols, [entries[i:i + k] for i in range(0, len(entries), k)])
+        for _ in range(clauses):
+            w.clause(random_clause(rng, n))
+
+    return n, build
+
+
+def easy(n, m):
+    # m random 3-clauses over n variables, each with a negative literal: large, and solved by
+    # the first decisions, so reading and propagation take the time.
+    def build(w, rng):
+        w.comment("random 3-clauses with a negative literal each: %d variables, %d clauses" % (n, m))
+        for _ in range(m):
+            lits = random_clause(rng, n)
+            if min(lits) > 0:
+                lits[0] = -lits[0]
+            w.clause(lits)
+
+    return n, build
+
+
+def random_cnf(n, m, contradiction):
+    # m random 3-clauses over n variables; with the contradiction, then the units 1 and -1, so
+    # that reading is all the work.
+    def build(w, rng):
+        w.comment("random 3-clauses: %d variables, %d clauses%s" % (n, m, ", then 1 and -1" if contradiction else ""))
+        for _ in range(m):
+            w.clause(random_clause(rng, n))
+        if contradiction:
+            w.clause([1])
+            w.clause([-1])
+
+    return n, build
+
+
+# --- the studies' sets --------------------------------------------------------------------
+
+
+def add(fams, family, name, made, expected=None, variants=BOTH):
+    fams.setdefault(family, []).append(Problem(family, name, made, expected, variants))
 
 
 def families(hard=False):
+    """The families study's set. Sizes are picked so that the peers take at most a few
+    seconds on each problem (measured with cadical and picosat); hard=True adds the larger
+    sizes that peers need tens of seconds or more for."""
     fams = {}
-
-    def add(family, name, made, expected=None, native=True):
-        p = Problem(family, name, made[1], expected, native)
-        p.nvars = made[0]
-        if len(made) > 2:
-            p.verdict = made[2]
-        fams.setdefault(family, []).append(p)
-
     for n in (100, 125, 150, 175, 200) + ((250, 300, 350, 400) if hard else ()):
         for s in (1, 2):
-            add("random3", "n%d-s%d" % (n, s), random3(n, s), native=False)
+            add(fams, "random3", "n%d-s%d" % (n, s), random3(n), variants=("cnf",))
     # Graphs picked (by seed) so that kissat and cadical take 0.5 to 60 s on the hard ones.
     graphs = [(200, 1, "SAT"), (200, 2, "UNSAT"), (300, 1, "UNSAT"), (300, 2, "SAT")]
     if hard:
         graphs += [(400, 3, "UNSAT"), (500, 2, "UNSAT"), (500, 4, "UNSAT"), (600, 2, "SAT"), (600, 4, "SAT"),
                    (700, 3, "SAT"), (700, 4, "SAT")]
     for n, s, verdict in graphs:
-        add("colouring", "n%d-s%d" % (n, s), colouring(n), verdict, native=False)
+        add(fams, "colouring", "n%d-s%d" % (n, s), colouring(n), verdict, variants=("cnf",))
     for n in range(6, 10 if hard else 9):
-        add("hole", "hole%d" % n, hole(n), "UNSAT")
+        add(fams, "hole", "hole%d" % n, hole(n), "UNSAT")
     for n in (16, 20, 24) + ((28, 32) if hard else ()):
         for equal in (True, False):
-            add("xorchain", "n%d-%s" % (n, "eq" if equal else "ne"), xorchain(n, equal), "SAT" if equal else "UNSAT")
+            add(fams, "xorchain", "n%d-%s" % (n, "eq" if equal else "ne"), xorchain(n, equal),
+                "SAT" if equal else "UNSAT")
     sizes = [(3, 200, 0.9), (3, 300, 0.9), (3, 300, 0.95), (3, 400, 0.95), (5, 50, 0.95), (5, 60, 1.0), (5, 70, 0.95)]
     if hard:
         sizes += [(5, 80, 0.95), (5, 80, 1.0)]
     for k, n, r in sizes:
-        add("parity", "k%d-n%d-r%d" % (k, n, round(r * 100)), parity(n, round(r * n), k))
+        add(fams, "parity", "k%d-n%d-r%d" % (k, n, round(r * 100)), parity(n, round(r * n), k))
     for n in (8, 16, 32, 48) + ((64,) if hard else ()):
-        add("queens", "q%d" % n, queens(n), "SAT")
+        add(fams, "queens", "q%d" % n, queens(n), "SAT")
     sizes = [(30, 150, 1), (30, 150, 3), (40, 200, 1), (40, 200, 2), (50, 250, 1), (50, 250, 3)]
     if hard:
         sizes += [(60, 300, 1), (60, 300, 2)]
     for n, m, slack in sizes:
-        add("cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
+        add(fams, "cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack))
     for n in (15, 20, 25) + ((30, 40) if hard else ()):
-        add("latin", "qwh%d" % n, latin(n, 0.42, True), "SAT")
+        add(fams, "latin", "qwh%d" % n, latin(n, 0.42, True), "SAT")
     for n, h in ((20, 0.45), (25, 0.5), (30, 0.45)):
-        add("latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
-    add("large", "chain1m", chain(1000000), "SAT", native=False)
-    add("large", "planted1m", planted(300000, 1000000), "SAT", native=False)
+        add(fams, "latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
+    add(fams, "large", "chain1m", chain(1000000), "SAT", variants=("cnf",))
+    add(fams, "large", "planted1m", planted(300000, 1000000), "SAT", variants=("cnf",))
     if hard:
         fams["tseitin"] = parity_families()["tseitin"]
     return fams
 
 
-def sources_hash():
-    h = hashlib.sha1()
-    for name in ("gen.py", "formula.py"):
-        with open(os.path.join(HERE, name), "rb") as f:
-            h.update(f.read())
-    return h.hexdigest()
+def parity_families():
+    """The parity study's set: Tseitin formulas (unsatisfiable) and planted 3-XOR systems
+    (satisfiable), as kind lines and as CNF."""
+    fams = {}
+    for n in (60, 80, 100, 120, 140, 160, 180, 200):
+        add(fams, "tseitin", "v%d" % n, tseitin(n), "UNSAT")
+    for n in (300, 400, 500, 600, 700, 800, 1000, 1200, 1500, 2000):
+        add(fams, "xor3", "n%d" % n, xor3(n, n // 20), "SAT")
+    return fams
+
+
+def cardinality_families():
+    """The cardinality study's set, as kind lines: pigeon holes, queens, set cover under a budget
+    and scheduling with per-slot capacities (unsatisfiable with one job more than the slots
+    hold, satisfiable at full capacity), at sizes that take kissat and cadical 0.1 to 30 s on
+    the CNF translation."""
+    fams = {}
+    for n in (9, 10, 11, 12):
+        add(fams, "hole", "hole%d" % n, hole(n), "UNSAT", ("native",))
+    for n in (100, 150, 200):
+        add(fams, "queens", "q%d" % n, queens(n), "SAT", ("native",))
+    for n, m, slack in ((60, 300, 1), (60, 300, 2), (70, 350, 1), (70, 350, 2), (80, 400, 1), (80, 400, 2)):
+        add(fams, "cover", "n%d-m%d-k%d" % (n, m, slack), cover(n, m, 3, slack), variants=("native",))
+    for jobs, slots, cap, d in ((13, 4, 3, 4), (16, 5, 3, 5), (17, 4, 4, 4), (21, 5, 4, 5), (1000, 200, 5, 3),
+                                (3000, 600, 5, 3), (4000, 800, 5, 3), (5000, 1000, 5, 3)):
+        add(fams, "schedule", "j%d-s%d-c%d-d%d" % (jobs, slots, cap, d), schedule(jobs, slots, cap, d), variants=("native",))
+    return fams
+
+
+def memory_problems():
+    """The memory study's set: planted1m of the 'large' family, read1m (reading is all the
+    work) and open1m (the same clauses without the units, for a search stopped early)."""
+    fams = {"large": [p for p in families()["large"] if p.name == "planted1m"]}
+    for name, contradiction, expected in (("read1m", True, "UNSAT"), ("open1m", False, None)):
+        fams.setdefault("memory", []).append(Problem("memory", name, random_cnf(250000, 1000000, contradiction),
+                                                     expected, ("cnf",), seed=7))
+    return [p for ps in fams.values() for p in ps]
+
+
+# --- the corpus ---------------------------------------------------------------------------
+
+# Corpus families left out of the default selection: each has problems that take a peer many
+# seconds or time out (measured with cadical and picosat).
+CORPUS_SLOW = {"g2sat", "sat09-random", "satrace2015", "sc21", "uf225", "uf250", "uuf250"}
+
+
+def corpus_problems(selection, root=CORPUS):
+    """Problems of the public corpus, by path (never copied), with the manifest's verdicts.
+    selection: 'default', 'all', 'none', or a comma list of family names and path prefixes
+    such as uf250/uf250-01.cnf."""
+    if selection == "none":
+        return []
+    manifest = os.path.join(root, "manifest.tsv")
+    if not os.path.exists(manifest):
+        print("warning: no corpus at %s" % root)
+        return []
+    wanted = None if selection in ("default", "all") else selection.split(",")
+    with open(manifest) as f:
+        rows = list(csv.DictReader(f, delimiter="\t"))
+    known = {r["path"].split("/")[0] for r in rows}
+    for w in wanted or ():
+        if "/" not in w and w not in known:
+            sys.exit("unknown corpus family %r; known: %s" % (w, ", ".join(sorted(known))))
+    out = []
+    for row in rows:
+        path = row["path"]
+        fam = path.split("/")[0]
+        if selection == "default" and fam in CORPUS_SLOW:
+            continue
+        if wanted is not None and not any(w == fam or ("/" in w and path.startswith(w)) for w in wanted):
+            continue
+        p = Problem("corpus/" + fam, os.path.basename(path), expected=row["verdict"] if row["verdict"] in ("SAT", "UNSAT") else None,
+                    variants=("cnf",))
+        p.paths["cnf"] = os.path.join(root, path)
+        out.append(p)
+    return out
+
+
+# --- writing ------------------------------------------------------------------------------
+
+
+def select(fams, selection):
+    """The problems of a comma list of family names, or of 'all' or 'none'."""
+    if selection == "none":
+        return []
+    names = list(fams) if selection == "all" else selection.split(",")
+    for name in names:
+        if name not in fams:
+            sys.exit("unknown family %r; known: %s" % (name, ", ".join(fams)))
+    return [p for name in names for p in fams[name]]
 
 
 def generate(problems, out=DEFAULT_OUT, seed=1, log=None):
-    """Writes the files of the given problems (kept when already there from
-    the same generator sources and seed) and fills each problem's paths."""
-    stamp = "%s seed=%d\n" % (sources_hash(), seed)
+    """Writes the files of the given problems (kept when already there from the same
+    generator sources and seed) and fills each problem's paths."""
+    with open(os.path.abspath(__file__), "rb") as f:
+        stamp = "%s seed=%d\n" % (hashlib.sha1(f.read()).hexdigest(), seed)
     stamp_path = os.path.join(out, ".stamp")
     os.makedirs(out, exist_ok=True)
     old = open(stamp_path).read() if os.path.exists(stamp_path) else None
@@ -516,44 +757,34 @@ def generate(problems, out=DEFAULT_OUT, seed=1, log=None):
             f.write(stamp)
     for p in problems:
         os.makedirs(os.path.join(out, p.family), exist_ok=True)
-        variants = [("native", NativeWriter)] if p.native else []
-        variants.append(("cnf", CnfWriter))
-        for variant, cls in variants:
-            suffix = ".kinds.cnf" if variant == "native" else ".cnf"
-            path = os.path.join(out, p.family, p.name + suffix)
+        for variant in p.variants:
+            path = os.path.join(out, p.family, p.name + (".kinds.cnf" if variant == "native" else ".cnf"))
             p.paths[variant] = path
             if os.path.exists(path):
                 continue
             if log:
                 log("generating %s (%s)" % (p.key, variant))
-            w = cls(p.nvars)
+            w = (NativeWriter if variant == "native" else CnfWriter)(p.nvars)
             p.build(w, rng_for(p, seed))
-            tmp = path + ".part"
-            w.save(tmp)
-            os.replace(tmp, path)
-        if p.expected is None and hasattr(p, "verdict"):
+            w.save(path + ".part")
+            os.replace(path + ".part", path)
+        if p.expected is None and p.verdict:
             p.expected = p.verdict(rng_for(p, seed))
     return problems
 
 
 def rng_for(p, seed):
-    return random.Random("%s/%d" % (p.key, seed))
+    return random.Random(p.seed if p.seed is not None else "%s/%d" % (p.key, seed))
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    fams = families(hard="--hard" in sys.argv)
     ap.add_argument("--hard", action="store_true", help="add the larger sizes")
-    ap.add_argument("--families", default=",".join(fams), help="comma list (default: all)")
+    ap.add_argument("--families", default="all", help="comma list (default: all)")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--out", default=DEFAULT_OUT)
     args = ap.parse_args()
-    chosen = []
-    for name in args.families.split(","):
-        if name not in fams:
-            sys.exit("unknown family %r; known: %s" % (name, ", ".join(fams)))
-        chosen += fams[name]
-    generate(chosen, args.out, args.seed, log=lambda s: print(s, flush=True))
+    chosen = generate(select(families(args.hard), args.families), args.out, args.seed, log=lambda s: print(s, flush=True))
     for p in chosen:
         print("%-28s %-6s %s" % (p.key, p.expected or "?", " ".join(p.paths.values())))
 
