@@ -1,0 +1,100 @@
+// The modern search on a problem text, read as the program reads it, for the tests of its
+// techniques. This is the one place that knows how a search is installed on a solver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "search/modern/search.h"
+#include "support/kind_fixture.h"
+#include "tools/check.h"
+#include "tools/problem.h"
+
+namespace kindsat {
+
+class Modern {
+  public:
+    Loaded problem;
+    Solver& S;
+    ModernSearch search;
+    // The problem as the text gives it, for model checks.
+    tools::Problem original;
+
+    explicit Modern(const std::string& text, const SearchSettings& settings = SearchSettings())
+        : problem(text), S(configured(problem.S, settings)), search(S),
+          original(tools::readProblemText(text).problem), vars_told(S.varCount()) {}
+
+    // Solves under the assumptions, given as numbers; the search learns first of the variables
+    // made since it was told last, as the solver tells its search.
+    bool solve(const std::vector<int>& assumptions = {}) {
+        for (; vars_told < S.varCount(); vars_told++) search.addVar(vars_told);
+        Vec<Lit> lits;
+        for (int d : assumptions) lits.push(toLit(d));
+        return search.solve(lits);
+    }
+
+    // The model as the program prints it; whether it satisfies the original problem.
+    tools::Model model() const {
+        tools::Model out;
+        for (int x = 0; x < S.model.size(); x++) out.push_back(asInt(S.model[x]));
+        return out;
+    }
+    bool modelHolds() const { return !tools::findBrokenLine(original, model()).has_value(); }
+
+    // With the clause watches taken by the search: d true at a new level, propagated by the
+    // search; the conflict, if any.
+    Constraint* decide(int d) {
+        EXPECT_TRUE(S.assume(toLit(d)));
+        return search.propagate();
+    }
+
+    Clause* learnt(const std::vector<int>& numbers, int glue) {
+        Vec<Lit> lits;
+        for (int d : numbers) lits.push(toLit(d));
+        return search.storeLearnt(lits, glue);
+    }
+
+    // The learnt clauses the search watches, each sorted, with the clause watches taken: they
+    // are read in the solver's lists, where every watch is between solves.
+    std::set<std::vector<int>> learnts() {
+        search.returnClauseWatches();
+        std::set<std::vector<int>> out;
+        for (int l = 0; l < S.watches.size(); l++)
+            for (int i = 0; i < S.watches[l].size(); i++) {
+                Constraint* c = S.watches[l][i];
+                if (c->is_clause && static_cast<Clause*>(c)->learnt())
+                    out.insert(sorted(static_cast<Clause*>(c)));
+            }
+        EXPECT_TRUE(search.takeClauseWatches());
+        return out;
+    }
+
+    // The problem clauses, each sorted.
+    std::set<std::vector<int>> clauses() const {
+        std::set<std::vector<int>> out;
+        for (int i = 0; i < S.constraints.size(); i++)
+            if (S.constraints[i]->is_clause)
+                out.insert(sorted(static_cast<const Clause*>(S.constraints[i])));
+        return out;
+    }
+
+    static std::vector<int> sorted(const Clause* c) {
+        std::vector<int> out = Loaded::numbers(c->data, c->size());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+  private:
+    int vars_told;
+
+    static Solver& configured(Solver& S, const SearchSettings& settings) {
+        S.settings = settings;
+        return S;
+    }
+};
+
+} // namespace kindsat
