@@ -60,16 +60,18 @@ class Modern {
 
     // The learnt clauses the search watches, each sorted, with the clause watches taken: they
     // are read in the solver's lists, where every watch is between solves.
-    std::set<std::vector<int>> learnts() {
+    std::multiset<std::vector<int>> learnts() {
         search.returnClauseWatches();
-        std::set<std::vector<int>> out;
+        std::set<const Clause*> watched;
         for (int l = 0; l < S.watches.size(); l++)
             for (int i = 0; i < S.watches[l].size(); i++) {
                 Constraint* c = S.watches[l][i];
                 if (c->is_clause && static_cast<Clause*>(c)->learnt())
-                    out.insert(sorted(static_cast<Clause*>(c)));
+                    watched.insert(static_cast<Clause*>(c));
             }
         EXPECT_TRUE(search.takeClauseWatches());
+        std::multiset<std::vector<int>> out;
+        for (const Clause* c : watched) out.insert(sorted(c));
         return out;
     }
 

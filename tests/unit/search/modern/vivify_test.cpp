@@ -16,8 +16,8 @@ TEST(Vivify, ShortensTheLearntClausesTheProblemImpliesShorter) {
         const char* text;
         V learnt;
         int glue;
-        std::set<V> learnts; // after vivification
-        V assigned;          // at level 0 after vivification
+        std::multiset<V> learnts; // after vivification
+        V assigned;               // at level 0 after vivification
     } cases[] = {
         {"a literal becomes true", "1 2 0", {1, 2, 3}, 2, {{1, 2}}, {}},
         {"a literal becomes false", "1 -2 0", {1, 2, 3}, 2, {{1, 3}}, {}},
