@@ -26,12 +26,16 @@ class Modern {
 
     explicit Modern(const std::string& text, const SearchSettings& settings = SearchSettings())
         : problem(text), S(configured(problem.S, settings)), search(S),
-          original(tools::readProblemText(text).problem), vars_told(S.varCount()) {}
+          original(tools::readProblemText(text).problem) {
+        // The solver tells its search of the variables made later (the counters').
+        S.modern = &search;
+    }
+    ~Modern() { S.modern = nullptr; }
+    Modern(const Modern&) = delete;
+    Modern& operator=(const Modern&) = delete;
 
-    // Solves under the assumptions, given as numbers; the search learns first of the variables
-    // made since it was told last, as the solver tells its search.
+    // Solves under the assumptions, given as numbers.
     bool solve(const std::vector<int>& assumptions = {}) {
-        for (; vars_told < S.varCount(); vars_told++) search.addVar(vars_told);
         Vec<Lit> lits;
         for (int d : assumptions) lits.push(toLit(d));
         return search.solve(lits);
@@ -91,8 +95,6 @@ class Modern {
     }
 
   private:
-    int vars_told;
-
     static Solver& configured(Solver& S, const SearchSettings& settings) {
         S.settings = settings;
         return S;
