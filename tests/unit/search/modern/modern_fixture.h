@@ -10,11 +10,26 @@
 #include <vector>
 
 #include "search/modern/search.h"
+#include "support/cnf.h"
 #include "support/kind_fixture.h"
 #include "tools/check.h"
 #include "tools/problem.h"
 
 namespace kindsat {
+
+// Every assignment of the variables 1 .. vars, for a handful of them.
+inline std::vector<tools::Model> everyAssignment(int vars) {
+    std::vector<tools::Model> out;
+    for (uint32_t bits = 0; bits < (1u << vars); bits++) {
+        tools::Model& m = out.emplace_back();
+        for (int x = 0; x < vars; x++) m.push_back(bits >> x & 1 ? 1 : -1);
+    }
+    return out;
+}
+
+inline bool satisfies(const tools::Problem& problem, const tools::Model& model) {
+    return !tools::findBrokenLine(problem, model).has_value();
+}
 
 class Modern {
   public:
@@ -37,7 +52,7 @@ class Modern {
     // Solves under the assumptions, given as numbers.
     bool solve(const std::vector<int>& assumptions = {}) {
         Vec<Lit> lits;
-        for (int d : assumptions) lits.push(toLit(d));
+        toLits(assumptions, lits);
         return search.solve(lits);
     }
 
@@ -47,7 +62,7 @@ class Modern {
         for (int x = 0; x < S.model.size(); x++) out.push_back(asInt(S.model[x]));
         return out;
     }
-    bool modelHolds() const { return !tools::findBrokenLine(original, model()).has_value(); }
+    bool modelHolds() const { return satisfies(original, model()); }
 
     // With the clause watches taken by the search: d true at a new level, propagated by the
     // search; the conflict, if any.
@@ -58,7 +73,7 @@ class Modern {
 
     Clause* learnt(const std::vector<int>& numbers, int glue) {
         Vec<Lit> lits;
-        for (int d : numbers) lits.push(toLit(d));
+        toLits(numbers, lits);
         return search.storeLearnt(lits, glue);
     }
 
@@ -86,6 +101,18 @@ class Modern {
             if (S.constraints[i]->is_clause)
                 out.insert(sorted(static_cast<const Clause*>(S.constraints[i])));
         return out;
+    }
+
+    // The same as a problem, for model checks.
+    tools::Problem clauseProblem() const {
+        std::set<std::vector<int>> all = clauses();
+        tools::Problem out = test::clauseProblem(test::Clauses(all.begin(), all.end()));
+        out.var_count = S.varCount();
+        return out;
+    }
+
+    static void toLits(const std::vector<int>& numbers, Vec<Lit>& out) {
+        for (int d : numbers) out.push(toLit(d));
     }
 
     static std::vector<int> sorted(const Clause* c) {
