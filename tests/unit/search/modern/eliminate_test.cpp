@@ -1,8 +1,8 @@
 // Bounded variable elimination before the first solve: a variable goes when its resolvents are
 // no more than its clauses, counting only the resolvents with gate clauses where some of its
 // clauses define it as a gate; frozen variables and problems with kind lines stay as they are.
-// What is left follows from the problem; the subsumption that comes with it drops and
-// strengthens clauses.
+// What is left follows from the problem, and its models extend to the problem's; the
+// subsumption that comes with it drops and strengthens clauses.
 #include <gtest/gtest.h>
 
 #include "modern_fixture.h"
@@ -21,13 +21,6 @@ void eliminate(Modern& m, const V& candidates) {
     Vec<Lit> lits;
     Modern::toLits(frozen, lits);
     m.search.eliminate(lits);
-}
-
-bool names(const std::set<V>& clauses, int x) {
-    for (const V& c : clauses)
-        for (int d : c)
-            if (d == x || d == -x) return true;
-    return false;
 }
 
 // Variable 1 is the only candidate. Each gate's other clauses have more resolvents among
@@ -56,16 +49,11 @@ TEST(Eliminate, AGateLetsItsVariableGo) {
         std::set<V> before = m.clauses();
         eliminate(m, {1});
         std::set<V> after = m.clauses();
-        EXPECT_EQ(names(after, 1), !c.eliminated);
-        if (!c.eliminated) {
+        EXPECT_EQ(m.names(1), !c.eliminated);
+        if (c.eliminated)
+            m.expectFaithful();
+        else
             EXPECT_EQ(after, before);
-        }
-        tools::Problem left = m.clauseProblem();
-        for (const tools::Model& model : everyAssignment(m.S.varCount())) {
-            if (satisfies(m.original, model)) {
-                EXPECT_TRUE(satisfies(left, model));
-            }
-        }
     }
 }
 
@@ -83,14 +71,14 @@ TEST(Eliminate, LaterEliminationsMayGrowTheProblem) {
     settings.eliminate = true;
     Modern m("-1 2 0 -1 3 0 1 5 0 1 6 0 -1 7 0", settings);
     eliminate(m, {1});
-    EXPECT_TRUE(names(m.clauses(), 1));
+    EXPECT_TRUE(m.names(1));
     ASSERT_TRUE(m.search.takeClauseWatches());
     m.learnt({1, 5, 6}, 3);
     m.learnt({2, 5, 7}, 3);
     Vec<Lit> frozen;
     Modern::toLits({2, 3, 4, 5, 6, 7}, frozen);
     m.search.eliminateAgain(frozen);
-    EXPECT_FALSE(names(m.clauses(), 1));
+    EXPECT_FALSE(m.names(1));
     EXPECT_EQ(m.learnts(), (std::multiset<V>{{2, 5, 7}}));
 }
 

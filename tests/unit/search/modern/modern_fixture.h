@@ -103,12 +103,41 @@ class Modern {
         return out;
     }
 
+    // Whether a problem clause names the variable x.
+    bool names(int x) const {
+        for (const std::vector<int>& c : clauses())
+            for (int d : c)
+                if (d == x || d == -x) return true;
+        return false;
+    }
+
     // The same as a problem, for model checks.
     tools::Problem clauseProblem() const {
         std::set<std::vector<int>> all = clauses();
         tools::Problem out = test::clauseProblem(test::Clauses(all.begin(), all.end()));
         out.var_count = S.varCount();
         return out;
+    }
+
+    // After elimination: the clauses left hold under every model of the problem; every
+    // assignment that satisfies them, extended, satisfies the problem and still them, and keeps
+    // the value of the variable kept.
+    void expectFaithful(int kept = 0) {
+        tools::Problem left = clauseProblem();
+        for (const tools::Model& assignment : everyAssignment(S.varCount())) {
+            if (satisfies(original, assignment)) {
+                EXPECT_TRUE(satisfies(left, assignment));
+            }
+            if (!satisfies(left, assignment)) continue;
+            S.model.clear();
+            for (int v : assignment) S.model.push(TruthValue::fromInt(v));
+            search.extendModel();
+            EXPECT_TRUE(modelHolds());
+            EXPECT_TRUE(satisfies(left, model()));
+            if (kept != 0) {
+                EXPECT_EQ(model()[kept - 1], assignment[kept - 1]);
+            }
+        }
     }
 
     static void toLits(const std::vector<int>& numbers, Vec<Lit>& out) {
