@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "constraints/atmost.h"
 #include "modern_fixture.h"
 
 namespace kindsat {
@@ -58,6 +57,7 @@ TEST(Cardinality, CounterClausesForceWhatTheLineForces) {
         Modern counters(text);
         ASSERT_TRUE(counters.search.encodeAtMosts());
         ASSERT_EQ(counters.S.propagate(), nullptr); // the counters' units
+        // The line has gone; only its clauses are left.
         EXPECT_EQ(counters.clauses().size(), size_t(counters.S.constraints.size()));
         EXPECT_GT(counters.S.varCount(), line.S.varCount());
         size_t n = c.lits.size();

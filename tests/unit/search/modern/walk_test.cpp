@@ -20,6 +20,8 @@ void stopThenWalk(Modern& m, bool walk) {
     EXPECT_TRUE(m.search.walk());
 }
 
+// Each problem twice: the search from the walk's phases, and from the phases the stopped solve
+// left, which are seldom a model.
 TEST(Walk, FindsPhasesThatSatisfyARandomProblem) {
     int satisfiable = 0, without_conflict[2] = {};
     for (uint32_t seed = 1; seed <= 20; seed++) {
