@@ -1,0 +1,114 @@
+// Atmost lines as sequential counters: the counter clauses force by unit propagation what the
+// line forces, and fail where it fails; a solve that switches to them keeps its verdicts and
+// gives models of the problem's own variables only.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modern_fixture.h"
+
+namespace kindsat {
+namespace {
+
+using V = std::vector<int>;
+
+std::string atMostText(int bound, const V& lits) {
+    V numbers{bound};
+    numbers.insert(numbers.end(), lits.begin(), lits.end());
+    return tools::lineText(tools::Line{Kind::AtMost, numbers});
+}
+
+struct Outcome {
+    bool conflict;
+    V values; // of the line's literals, when there is no conflict
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// Makes the literals of lits true or false as signs says (0: left alone), each at a level of
+// its own, then goes back to level 0.
+Outcome assign(Solver& S, const V& lits, const V& signs) {
+    Outcome out{false, {}};
+    for (size_t i = 0; i < lits.size() && !out.conflict; i++) {
+        if (signs[i] == 0) continue;
+        Lit l = toLit(signs[i] * lits[i]);
+        if (S.value(l) == l_True) continue;
+        out.conflict = S.value(l) == l_False || !S.assume(l) || S.propagate() != nullptr;
+    }
+    if (!out.conflict)
+        for (int d : lits) out.values.push_back(asInt(S.value(toLit(d))));
+    S.backtrackTo(0);
+    return out;
+}
+
+// Every partial assignment of the line's literals, made in the line's order.
+TEST(Cardinality, CounterClausesForceWhatTheLineForces) {
+    struct Case {
+        int bound;
+        V lits;
+    } cases[] = {
+        {1, {1, 2}},          {1, {1, 2, 3, 4}},    {2, {1, 2, 3, 4}}, {2, {1, -2, 3, -4, 5}},
+        {3, {1, 2, 3, 4, 5}}, {4, {5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::string text = atMostText(c.bound, c.lits);
+        SCOPED_TRACE(text);
+        Loaded line(text);
+        Modern counters(text);
+        ASSERT_TRUE(counters.search.encodeAtMosts());
+        ASSERT_EQ(counters.S.propagate(), nullptr); // the counters' units
+        // The line has gone; only its clauses are left.
+        EXPECT_EQ(counters.clauses().size(), size_t(counters.S.constraints.size()));
+        EXPECT_GT(counters.S.varCount(), line.S.varCount());
+        size_t n = c.lits.size();
+        V signs(n, -1);
+        // Counts through every word of signs in -1, 0, 1.
+        for (;;) {
+            int true_count = 0;
+            for (int s : signs) true_count += s == 1;
+            Outcome expected = assign(line.S, c.lits, signs);
+            EXPECT_EQ(expected.conflict, true_count > c.bound);
+            EXPECT_EQ(assign(counters.S, c.lits, signs), expected);
+            size_t i = 0;
+            while (i < n && signs[i] == 1) signs[i++] = -1;
+            if (i == n) break;
+            signs[i]++;
+        }
+    }
+}
+
+TEST(Cardinality, SolvesOnCountersGiveModelsOfTheProblemsVariables) {
+    struct Case {
+        const char* text;
+        bool satisfiable;
+    } cases[] = {
+        {"xatmost 2 1 2 3 4 5 0 1 2 0 3 4 0 -1 5 0", true},
+        {"xatmost 2 1 2 3 4 5 0 1 2 0 3 4 0 5 0", false},
+        // Three slots of two places, six jobs each allowed in two slots, then seven jobs.
+        {"1 2 0 3 4 0 5 6 0 7 8 0 9 10 0 11 12 0 xatmost 2 1 3 5 7 0 xatmost 2 2 4 9 11 0 "
+         "xatmost 2 6 8 10 12 0",
+         true},
+        {"1 2 0 3 4 0 5 6 0 7 8 0 9 10 0 11 12 0 13 14 0 xatmost 2 1 3 5 7 13 0 "
+         "xatmost 2 2 4 9 11 0 xatmost 2 6 8 10 12 14 0",
+         false},
+    };
+    for (const Case& c : cases) {
+        for (bool eliminate : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (eliminate ? ", eliminating" : ""));
+            SearchSettings settings;
+            settings.counters_after = 0;
+            settings.counting = false;
+            settings.eliminate = eliminate;
+            Modern m(c.text, settings);
+            int vars = m.S.varCount();
+            EXPECT_EQ(m.solve(), c.satisfiable);
+            EXPECT_GT(m.S.varCount(), vars);
+            if (!c.satisfiable) continue;
+            EXPECT_EQ(m.S.model.size(), vars);
+            EXPECT_TRUE(m.modelHolds());
+        }
+    }
+}
+
+} // namespace
+} // namespace kindsat
