@@ -95,8 +95,8 @@ TEST(Cardinality, SolvesOnCountersGiveModelsOfTheProblemsVariables) {
     for (const Case& c : cases) {
         for (bool eliminate : {false, true}) {
             SCOPED_TRACE(std::string(c.text) + (eliminate ? ", eliminating" : ""));
-            SearchSettings settings;
-            settings.counters_after = 0;
+            Settings settings;
+            settings.atmost_counters = 0;
             settings.counting = false;
             settings.eliminate = eliminate;
             Modern m(c.text, settings);

@@ -88,7 +88,7 @@ std::string schedule(uint64_t seed) {
 }
 
 TEST(Counting, RefutesNoSatisfiableProblem) {
-    SearchSettings no_counting;
+    Settings no_counting;
     no_counting.counting = false;
     int refuted = 0, unsatisfiable = 0;
     for (uint64_t seed = 1; seed <= 300; seed++) {

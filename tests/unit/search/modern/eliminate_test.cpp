@@ -67,7 +67,7 @@ TEST(Eliminate, FrozenVariablesStay) {
 // The first elimination adds no clause; each later one may add more. The learnt clauses that
 // name a variable eliminated during the search go with it.
 TEST(Eliminate, LaterEliminationsMayGrowTheProblem) {
-    SearchSettings settings;
+    Settings settings;
     settings.eliminate = true;
     Modern m("-1 2 0 -1 3 0 1 5 0 1 6 0 -1 7 0", settings);
     eliminate(m, {1});

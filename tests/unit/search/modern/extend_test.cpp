@@ -71,7 +71,7 @@ TEST(Extend, RestoringGivesTheClausesBack) {
 // Elimination at the first solve, then solves that assume each literal in turn, eliminated or
 // not: the verdicts of the problem with that literal, and models of it.
 TEST(Extend, AssumptionsNamingEliminatedVariablesKeepAnswers) {
-    SearchSettings settings;
+    Settings settings;
     settings.eliminate = true;
     for (uint32_t seed = 1; seed <= 12; seed++) {
         SCOPED_TRACE(circuit(seed));

@@ -12,6 +12,7 @@
 #include "search/modern/search.h"
 #include "support/cnf.h"
 #include "support/kind_fixture.h"
+#include "support/searches.h"
 #include "tools/check.h"
 #include "tools/problem.h"
 
@@ -35,17 +36,13 @@ class Modern {
   public:
     Loaded problem;
     Solver& S;
-    ModernSearch search;
+    ModernSearch& search;
     // The problem as the text gives it, for model checks.
     tools::Problem original;
 
-    explicit Modern(const std::string& text, const SearchSettings& settings = SearchSettings())
-        : problem(text), S(configured(problem.S, settings)), search(S),
-          original(tools::readProblemText(text).problem) {
-        // The solver tells its search of the variables made later (the counters').
-        S.modern = &search;
-    }
-    ~Modern() { S.modern = nullptr; }
+    explicit Modern(const std::string& text, const Settings& settings = Settings())
+        : problem(text), S(configured(problem.S, settings)), search(test::modernOf(S)),
+          original(tools::readProblemText(text).problem) {}
     Modern(const Modern&) = delete;
     Modern& operator=(const Modern&) = delete;
 
@@ -151,7 +148,7 @@ class Modern {
     }
 
   private:
-    static Solver& configured(Solver& S, const SearchSettings& settings) {
+    static Solver& configured(Solver& S, const Settings& settings) {
         S.settings = settings;
         return S;
     }

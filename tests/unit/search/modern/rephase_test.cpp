@@ -68,7 +68,7 @@ std::vector<Turn> turns(Modern& m) {
 
 // The n-th rephase comes at the first restart after n intervals more than the one before.
 TEST(Rephase, FollowsItsSchedule) {
-    SearchSettings settings;
+    Settings settings;
     settings.rephase_interval = 10;
     tools::Problem holes = test::clauseProblem(test::pigeonHoleUncounted(7, 6));
     std::string line = "xatmost 1 " + std::to_string(holes.var_count + 1) + " " +
