@@ -118,7 +118,7 @@ class Solver {
     Vec<int> level_marks;
     // Per variable: the constraint that forced it (null for a decision, an assumption or an
     // unassigned variable) and its decision level (-1 when unassigned).
-    Vec<Constraint*> reason;
+    Vec<Reason*> reason;
     Vec<int> level;
     Vec<int> trail_pos; // per variable: its index in trail while assigned
     // The level the search returns to: the assumptions' last level, 0 without assumptions.
@@ -222,7 +222,7 @@ class Solver {
 
     // trail.cpp
     // Inline (below): every kind's propagate binds.
-    bool bind(Lit p, Constraint* from = nullptr);
+    bool bind(Lit p, Reason* from = nullptr);
     bool assume(Lit p);
     Constraint* propagate();
     void unbindLast();
@@ -230,8 +230,8 @@ class Solver {
     void backtrackTo(int level);
 
     // analyze.cpp
-    void analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
-    void analyzeFinal(Constraint* confl, Lit p);
+    void analyzeConflict(Reason* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
+    void analyzeFinal(Reason* confl, Lit p);
     void addLearnt(Vec<Lit>& clause);
     void bumpVarActivity(Lit p);
     void decayVarActivity();
@@ -276,7 +276,7 @@ class Solver {
     // for it are deleted.
     void proofAdd(const Vec<Lit>& clause);
     void proofDelete(const Clause* c);
-    void proofEmpty(Constraint* confl);
+    void proofEmpty(Reason* confl);
 
     // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
     // grows with it.
@@ -303,7 +303,7 @@ class Solver {
     void traceLit(const char* word, Lit p) const;
 };
 
-inline bool Solver::bind(Lit p, Constraint* from) {
+inline bool Solver::bind(Lit p, Reason* from) {
     TruthValue v = value(p);
     if (v != l_Undef) {
         if (v == l_False) {

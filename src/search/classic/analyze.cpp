@@ -15,7 +15,7 @@ constexpr double var_activity_rescale = 1e-100;
 constexpr double clause_activity_limit = 1e20;
 constexpr double clause_activity_rescale = 1e-20;
 
-void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
+void Solver::analyzeConflict(Reason* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
     int path_count = 0;
     Lit p = lit_Undef;
     seen.growTo(varCount(), 0);
@@ -36,7 +36,7 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
                 if (level[x] > backtrack_level) backtrack_level = level[x];
             }
         };
-        if (confl->is_clause) {
+        if (confl->kind() == Kind::Clause) {
             // What Clause::explain gives, read in place: the literals after the implied one
             // (all of them for the conflict), and the bump of a learnt clause.
             Clause* c = static_cast<Clause*>(confl);
@@ -76,7 +76,7 @@ void Solver::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& back
 // assignment it expects; the solver ends at level 0. Every assumption level starts with its
 // assumption (solve opens none for an assumption that already holds), so a literal without a
 // cause anywhere else is a learnt unit: like the level-0 literals it holds whatever is assumed.
-void Solver::analyzeFinal(Constraint* confl, Lit p) {
+void Solver::analyzeFinal(Reason* confl, Lit p) {
     failed_assumptions.clear();
     seen.growTo(varCount(), 0);
     reason_lits.clear();
@@ -96,7 +96,7 @@ void Solver::analyzeFinal(Constraint* confl, Lit p) {
         }
         Lit q = trail.last();
         Var x = var(q);
-        Constraint* from = reason[x];
+        Reason* from = reason[x];
         bool assumption = from == nullptr && trail.size() - 1 == level_marks.last();
         bool marked = seen[x] != 0;
         seen[x] = 0;

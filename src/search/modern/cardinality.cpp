@@ -64,8 +64,8 @@ bool ModernSearch::encodeAtMost(const AtMost& a) {
 // Whether c is an atmost line that becomes a counter: every one of bound two or more, short
 // ones of bound one, while the variables fit in memory.
 static AtMost* counted(const Solver& S, Constraint* c, int64_t vars_before) {
-    AtMost* a = dynamic_cast<AtMost*>(c);
-    if (a == nullptr) return nullptr;
+    if (c->kind() != Kind::AtMost) return nullptr;
+    AtMost* a = &as<AtMost>(*c);
     int64_t counter_vars = int64_t(a->bound) * (a->size - 1);
     if (a->bound == 1 && counter_vars > max_counter_vars) return nullptr;
     return S.varsFit(vars_before + counter_vars) ? a : nullptr;
@@ -79,7 +79,7 @@ bool ModernSearch::switchToCounters() {
         Constraint* c = S.constraints[i];
         AtMost* a = counted(S, c, vars);
         if (a != nullptr) vars += int64_t(a->bound) * (a->size - 1);
-        clauses_after = clauses_after && (c->is_clause || a != nullptr);
+        clauses_after = clauses_after && (c->kind() == Kind::Clause || a != nullptr);
     }
     if (vars == S.varCount()) return true;
     // Only a problem of clauses has variables eliminated; the learnt clauses name variables

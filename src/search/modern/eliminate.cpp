@@ -282,7 +282,7 @@ static bool watchedInOrder(Solver& S) {
 void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
-        if (!S.constraints[i]->is_clause) return;
+        if (S.constraints[i]->kind() != Kind::Clause) return;
     // Elimination reads its occurrence lists only: the watch lists, and their table, go while
     // it runs, and the clauses it builds are watched with the rest afterwards, in the same
     // order.

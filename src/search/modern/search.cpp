@@ -172,7 +172,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
 bool ModernSearch::search(Vec<Lit>& assumptions) {
     Vec<Lit> learnt;
     for (;;) {
-        Constraint* confl = propagate();
+        Reason* confl = propagate();
         if (confl != nullptr) {
             S.stats.conflicts++;
             if (S.decisionLevel() == 0) {

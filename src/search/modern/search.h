@@ -52,7 +52,7 @@ class ModernSearch {
     // analyze.cpp
     // Learns from confl at the current level: learnt gets the asserting literal first and a
     // literal of the backjump level second; returns the glue.
-    int analyze(Constraint* confl, Vec<Lit>& learnt);
+    int analyze(Reason* confl, Vec<Lit>& learnt);
     // The true literals (assigned before t) that forced the true literal t; a learnt clause
     // resolved on counts as used.
     void reasonOf(Lit t, Vec<Lit>& out, bool resolved);
@@ -65,7 +65,7 @@ class ModernSearch {
     bool takeClauseWatches();
     void returnClauseWatches();
     void watch(Clause* c);
-    Constraint* propagate();
+    Reason* propagate();
 
     // reduce.cpp
     // Records a learnt clause (the learn callback is told of it); null for a unit, which the

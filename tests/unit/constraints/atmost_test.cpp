@@ -138,7 +138,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
             if (after == 0) {
                 int native = 0;
                 for (int i = 0; i < p.S.constraints.size(); i++)
-                    native += dynamic_cast<AtMost*>(p.S.constraints[i]) != nullptr;
+                    native += p.S.constraints[i]->kind() == Kind::AtMost;
                 EXPECT_EQ(native, c.native_left);
             }
             if (!c.satisfiable) continue;

@@ -297,11 +297,11 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
     return true;
 }
 
-Constraint* Gauss::propagate(Solver& S, Lit p) {
+Reason* Gauss::propagate(Solver& S, Lit p) {
     Var x = var(p);
     Vec<RowWatch>& ws = watches[x];
     int i = 0, j = 0;
-    Constraint* confl = nullptr;
+    Reason* confl = nullptr;
     while (i < ws.size()) {
         RowWatch w = ws[i++];
         Matrix& m = matrices[w.matrix];

@@ -25,7 +25,7 @@ namespace kindsat {
 
 class Xor;
 
-class Gauss : public Constraint {
+class Gauss : public Reason {
   public:
     // The bit storage (rows times 64-bit words) above which a group is not eliminated: its
     // lines then stay rows of their own, each watched the same way.
@@ -55,11 +55,9 @@ class Gauss : public Constraint {
     bool eliminated = false;                           // some group was reduced in the last build
     // The variable of p has just been assigned: visits the rows that watch it. Returns this
     // on a conflict, null otherwise.
-    Constraint* propagate(Solver& S, Lit p);
+    Reason* propagate(Solver& S, Lit p);
 
-    bool create(Solver&, Vec<int>&, Constraint**) override { return false; }
-    void remove(Solver&, bool) override {}
-    bool propagate(Solver&, Lit, bool&) override { return true; }
+    // The rows as they stood when they forced p serve both analyses.
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override { explainBefore(S, p, reasonOut); }
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "gauss"; }

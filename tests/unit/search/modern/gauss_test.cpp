@@ -22,7 +22,8 @@ struct Rows {
 
     Rows(const std::string& text, bool eliminate) : problem(text) {
         for (int i = 0; i < problem.S.constraints.size(); i++)
-            if (Xor* x = dynamic_cast<Xor*>(problem.S.constraints[i])) lines.push(x);
+            if (problem.S.constraints[i]->kind() == Kind::Xor)
+                lines.push(&as<Xor>(*problem.S.constraints[i]));
         built = gauss.build(problem.S, lines, {}, eliminate) && propagate();
     }
 
