@@ -1,4 +1,4 @@
-// The Gauss-Jordan rows of the modern search on small matrices: what elimination finds at the
+// The Gauss-Jordan rows of the modern search on small systems: what elimination finds at the
 // root, what each decision forces or refutes, the reasons given (true literals assigned
 // before the forced one), and propagation after backtracking.
 #include "search/modern/gauss/gauss.h"
@@ -75,7 +75,7 @@ struct Case {
     Forced forced; // when consistent
 };
 
-TEST(Gauss, SmallMatrices) {
+TEST(Gauss, SmallSystems) {
     const Case cases[] = {
         {"one row forces its last variable", "xxor 1 2 3 0", true, {1, 2}, true, {{-3, 1, 2}}},
         {"a negated literal flips the parity", "xxor 1 -2 3 0", true, {1, 2}, true, {{3, 1, 2}}},
