@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
     }
 
     // One solve, or one per cube, of a problem that nothing is added to later: the modern search
-    // may eliminate variables, and (one solve only) add counter variables after the problem's.
+    // may eliminate variables, and (one solve only) add the atmost encodings' variables after the
+    // problem's.
     S->settings.eliminate = true;
-    if (reader->cubes.size() == 0) S->settings.counters_after = options.atmost_counters;
+    if (reader->cubes.size() == 0) S->settings.encode_atmosts_after = options.atmost_counters;
     // Cubes are solves under assumptions, one after the other.
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());

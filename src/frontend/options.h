@@ -37,7 +37,7 @@ constexpr CountValue no_conflict_limit = INT64_MAX;
     X(seed, Seed, SeedValue(initial_seed),                                                         \
       "seed of the random choices (decisions, the walk), 1 to 2147483646")                         \
     X(search, Search, SearchKind::Classic, "the search: classic or modern")                        \
-    X(atmost_counters, Count, CountValue(default_counters_after),                                  \
+    X(atmost_counters, Count, CountValue(default_encode_atmosts_after),                            \
       "the modern search: conflicts before short atmost lines become counters")                    \
     X(proof, File, FileValue(), "write a DRAT proof of an unsatisfiable answer to FILE")           \
     X(proof_format, ProofFormat, ProofFormatValue::binary, "the proof's format, binary or text")   \

@@ -29,9 +29,9 @@ static void reportCounter(const char* prefix, const char* label, int64_t count, 
     std::printf("\n");
 }
 
-static void reportStatistics(const char* prefix, const SearchStats& stats, double time) {
+static void reportCounters(const char* prefix, const Counters& counters, double time) {
 #define KINDSAT_REPORT_COUNTER(member, label, per_second)                                          \
-    reportCounter(prefix, label, stats.member, per_second, time);
+    reportCounter(prefix, label, counters.member, per_second, time);
     KINDSAT_COUNTERS(KINDSAT_REPORT_COUNTER)
 #undef KINDSAT_REPORT_COUNTER
     std::printf("%s%-*s: %g s\n", prefix, label_width, "CPU time", time);
@@ -63,7 +63,7 @@ int Report::trivial() const {
 
 int Report::result(const Solver& S, Answer answer) const {
     const char* verdict = verdictName(answer);
-    reportStatistics(prefix(), S.stats, cpuSeconds());
+    reportCounters(prefix(), S.stats, cpuSeconds());
     if (competition_) {
         std::printf("s %s\n", verdict);
         if (answer == Answer::Satisfiable) printValueLines(S.model);

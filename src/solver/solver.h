@@ -22,10 +22,10 @@ class Clause;
 class ModernSearch;
 
 // The counters of the report, one member each (kindsat/counters.h).
-struct SearchStats {
-#define KINDSAT_SEARCH_STAT(member, ...) int64_t member = 0;
-    KINDSAT_COUNTERS(KINDSAT_SEARCH_STAT)
-#undef KINDSAT_SEARCH_STAT
+struct Counters {
+#define KINDSAT_COUNTER_MEMBER(member, ...) int64_t member = 0;
+    KINDSAT_COUNTERS(KINDSAT_COUNTER_MEMBER)
+#undef KINDSAT_COUNTER_MEMBER
 };
 
 // The defaults are the program's searches; settings.cpp names them for setOption, and says
@@ -50,10 +50,10 @@ struct SearchSettings {
     // default; the library's is off, since elimination drops shared clauses and phases of the
     // variables it removes).
     bool eliminate = false;
-    // Conflicts of a modern solve after which its short atmost lines become counters; never in
-    // the library (the counters' variables take numbers that later clauses may name), the
-    // program's default is default_counters_after.
-    int64_t counters_after = INT64_MAX;
+    // Conflicts of a modern solve after which its short atmost lines become sequential
+    // counters; never in the library (their auxiliary variables take numbers that later
+    // clauses may name), the program's default is default_encode_atmosts_after.
+    int64_t encode_atmosts_after = INT64_MAX;
     // Conflicts before the modern search's first rephase; the n-th interval is n times as long.
     int rephase_interval = 1000;
     // Whether the modern search's first solve tries to refute the problem by counting: clauses
@@ -137,7 +137,7 @@ class Solver {
     int64_t row_scan_work = 0;
     // Scratch marks per variable for the analyses; all 0 between calls.
     Vec<char> seen;
-    SearchStats stats;
+    Counters stats;
     // The share of the search space done, as estimated at the last restart (0 to 1).
     double progress = 0.0;
     // After a satisfiable solve: each variable's value; empty otherwise.

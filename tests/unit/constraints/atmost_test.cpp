@@ -103,10 +103,10 @@ std::string pigeons(int holes, int capacity, int extra) {
     return text;
 }
 
-// The modern search's one-shot runs turn atmost lines into counters after some conflicts: the
-// verdicts stay those of the native lines, the models satisfy the problem and hold its
-// variables only, and long lines of bound one stay native.
-TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
+// The modern search's one-shot runs turn atmost lines into sequential counters after some
+// conflicts: the verdicts stay those of the native lines, the models satisfy the problem and hold
+// its variables only, and long lines of bound one stay native.
+TEST(AtMost, SequentialCountersOfTheModernSearchKeepVerdictsAndModels) {
     std::string long_line = "xatmost 1";
     for (int x = 1; x <= 70; x++) long_line.append(" ").append(std::to_string(x));
     struct Case {
@@ -118,22 +118,22 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
         {pigeons(3, 1, 0), true, 0},
         {pigeons(3, 2, 1), false, 0},
         {pigeons(4, 3, 0), true, 0},
-        // Literals fixed at level 0 use up the bound before the line becomes a counter.
+        // Literals fixed at level 0 use up the bound before the line becomes a sequential counter.
         {pigeons(3, 2, 1) + "1 0\n", false, 0},
         {"1 0 -1 2 0 xatmost 3 1 2 3 4 5 0 3 4 0 -3 -4 0", true, 0},
         {long_line + " 0 xatmost 1 1 2 3 0 1 2 0", true, 1},
         {long_line + " 0 xatmost 1 68 69 70 0 69 70 0 xatmost 2 71 72 73 0 71 72 0", true, 1},
     };
     for (const Case& c : cases) {
-        for (int64_t after : {int64_t(0), int64_t(3), default_counters_after}) {
-            SCOPED_TRACE(c.text + ", counters after " + std::to_string(after));
+        for (int64_t after : {int64_t(0), int64_t(3), default_encode_atmosts_after}) {
+            SCOPED_TRACE(c.text + ", encoded after " + std::to_string(after));
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
             int vars = p.S.varCount();
             p.S.search_kind = SearchKind::Modern;
             p.S.settings.eliminate = true;
-            p.S.settings.counters_after = after;
-            p.S.settings.counting = false; // it would refute the pigeons before any counter
+            p.S.settings.encode_atmosts_after = after;
+            p.S.settings.counting = false; // it would refute the pigeons before any encoding
             ASSERT_EQ(p.S.solve(), c.satisfiable);
             if (after == 0) {
                 int native = 0;
