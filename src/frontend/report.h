@@ -3,17 +3,16 @@
 // "c ", the model as signed literals on v lines, exit codes 10 and 20).
 #pragma once
 
+#include "kindsat/solver.h"
 #include "solver/solver.h"
 
 namespace kindsat {
 
-enum class Answer { Satisfiable, Unsatisfiable, Unknown };
-
 // "SATISFIABLE", "UNSATISFIABLE", "UNKNOWN".
-const char* verdictName(Answer answer);
+const char* verdictName(Verdict verdict);
 
-// The answer of a solve of S that returned satisfiable.
-Answer answerOf(const Solver& S, bool satisfiable);
+// The verdict of a solve of S that returned satisfiable.
+Verdict verdictOf(const Solver& S, bool satisfiable);
 
 class Report {
   public:
@@ -24,7 +23,7 @@ class Report {
     // The problem is unsatisfiable already while it is read; returns the exit code.
     int trivial() const;
     // The counters, the model when there is one, and the verdict; returns the exit code.
-    int result(const Solver& S, Answer answer) const;
+    int result(const Solver& S, Verdict verdict) const;
 
   private:
     bool competition_;
