@@ -67,6 +67,7 @@ class Reason {
     explicit Reason(Kind kind = other_kind) : kind_(uint32_t(kind)) {}
 };
 
+// A reason that problem lines (or the searches) make, and that watch lists wake.
 class Constraint : public Reason {
   public:
     // Builds a new constraint of this kind from the numbers of one problem line, at decision
