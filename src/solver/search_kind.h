@@ -8,8 +8,7 @@ namespace kindsat {
 enum class SearchKind { Classic, Modern };
 
 // The conflicts after which the modern search turns its short atmost lines into sequential
-// counters
-// (search/modern/cardinality.cpp), unless set otherwise.
+// counters (search/modern/cardinality.cpp), unless set otherwise.
 constexpr int64_t default_encode_atmosts_after = 20000;
 
 } // namespace kindsat
