@@ -80,7 +80,7 @@ Report readReportFile(const std::string& path) {
     if (input.status != InputStatus::Ok) {
         const char* what = input.status == InputStatus::CannotOpen ? "cannot open the report"
                                                                    : "cannot read the report";
-        return Report{Verdict::None, {}, false, input.missing.empty() ? what : input.missing};
+        return Report{std::nullopt, {}, false, input.missing.empty() ? what : input.missing};
     }
     Report report = readReport(std::string(input.text.data, input.text.length));
     safeFree(input.text.data);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kindsat/solver.h"
 #include "tools/problem.h"
 
 namespace kindsat::tools {
@@ -14,10 +15,11 @@ namespace kindsat::tools {
 // A model as kindsat prints it: entry x is 1 when variable x + 1 is true, -1 when it is false.
 using Model = std::vector<int>;
 
-enum class Verdict { Satisfiable, Unsatisfiable, Unknown, None };
+// The verdict a report states, as the library gives it.
+using kindsat::Verdict;
 
 struct Report {
-    Verdict verdict = Verdict::None; // None: no verdict line (an error, or a crash)
+    std::optional<Verdict> verdict; // none: no verdict line (an error, or a crash)
     // The MODEL: line as printed (empty when there is none), or the values of the v lines.
     Model model;
     // The model came from v lines (competition format): it may name more variables than the

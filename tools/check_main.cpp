@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     }
     Report report = readReportFile(report_path);
     if (!report.error.empty()) return cannotCheck(report_path, report.error);
-    if (report.verdict == Verdict::None)
+    if (!report.verdict)
         return cannotCheck(report_path, "no verdict (SATISFIABLE or UNSATISFIABLE)");
     if (report.verdict == Verdict::Unsatisfiable)
         return cannotCheck(report_path, "the verdict is UNSATISFIABLE: no model to check");

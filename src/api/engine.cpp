@@ -222,7 +222,7 @@ bool Engine::failed(int lit) const {
 }
 
 Statistics Engine::statistics() const {
-    const SearchStats& s = state->solver.stats;
+    const Counters& s = state->solver.stats;
     Statistics out;
 #define KINDSAT_COPY_COUNTER(member, ...) out.member = s.member;
     KINDSAT_COUNTERS(KINDSAT_COPY_COUNTER)

@@ -12,6 +12,7 @@ namespace kindsat {
 
 class AtMost : public Constraint {
   public:
+    static constexpr Kind tag = Kind::AtMost;
     int bound;
     int trueCount;
     int size;
@@ -21,13 +22,15 @@ class AtMost : public Constraint {
     // bound the one that met a full count, after a conflict.
     Lit* counted() { return lits + size; }
 
+    AtMost() : Constraint(tag) {}
+
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void undo(Solver&, Lit) override { trueCount--; }
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return kindName(Kind::AtMost); }
+    const char* name() override { return kindName(tag); }
 
     // False, with S.malformed set, when the numbers cannot form an atmost line (no bound).
     static bool checkLine(Solver& S, const Vec<int>& ints);

@@ -14,6 +14,7 @@ namespace kindsat {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 static constexpr size_t literals_offset = offsetof(Clause, data);
 #pragma GCC diagnostic pop
+static_assert(literals_offset + 3 * sizeof(Lit) == 24, "a problem clause of three takes 24 bytes");
 
 bool Clause::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (out != nullptr) *out = nullptr;
@@ -81,7 +82,7 @@ Clause* Clause::buildLearnt(Solver& S, const Vec<Lit>& ps, Arena& arena) {
 }
 
 void* Clause::allocate(Arena& arena, size_t bytes) {
-    // From the kind flag, after the table pointer, to the end of the second literal.
+    // From the tag, after the table pointer, to the end of the second literal.
     static_assert(sizeof(Clause) == sizeof(void*) + 2 * sizeof(uint32_t));
     return arena.allocate(bytes, sizeof(void*), literals_offset + 2 * sizeof(Lit));
 }

@@ -14,7 +14,8 @@ class Clause : public Constraint {
   public:
     Lit data[]; // size literals, then one float
 
-    Clause() { is_clause = true; }
+    static constexpr Kind tag = Kind::Clause;
+    Clause() : Constraint(tag) {}
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
@@ -22,7 +23,7 @@ class Clause : public Constraint {
     bool simplify(Solver& S) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return kindName(Kind::Clause); }
+    const char* name() override { return kindName(tag); }
 
     // Makes a problem clause of ps unless it is empty (false) or a unit (bound at once, no
     // object).
@@ -31,7 +32,7 @@ class Clause : public Constraint {
     // literals assigned last.
     static Clause* buildLearnt(Solver& S, const Vec<Lit>& ps, Arena& arena);
     // The block of a clause of that many bytes in arena, placed so that a visit reads one cache
-    // line: the kind flag, the size and the two watched literals.
+    // line: the tag, the size and the two watched literals.
     static void* allocate(Arena& arena, size_t bytes);
     // The bytes of the block buildClause takes for a clause of n literals.
     static size_t blockBytes(int n, bool learnt);
@@ -40,8 +41,8 @@ class Clause : public Constraint {
     Clause* moveTo(Arena& to);
     static Clause* forwarded(Clause* old);
 
-    // The longest clause the header holds; a longer one would need some 2^27 variables.
-    static constexpr int max_size = (1 << 27) - 1;
+    // The longest clause the header holds; a longer one would need some 2^25 variables.
+    static constexpr int max_size = (1 << 25) - 1;
     // The header of a clause of n literals; a longer clause than max_size is an allocation
     // failure.
     static uint32_t headerOf(int n, bool is_learnt) {

@@ -1,10 +1,16 @@
 // The one interface through which the engine reaches every constraint, problem constraint or
 // learnt clause. Each kind is also its own factory: a default-constructed prototype is
 // registered with the reader, which calls create on it for every line of that kind.
+//
+// The kinds and the kernel (solver/) know each other, as in every CDCL solver: a kind binds
+// what it forces, adds its watches and its undo entries through the Solver, and the Solver calls
+// the kinds back (propagate on a wake-up, undo, simplify, explain for the analyses). That loop
+// is the one back arrow between the folders; every other dependency runs one way.
 #pragma once
 
 #include <cstdint>
 
+#include "constraints/kinds.h"
 #include "global/lit.h"
 #include "global/vec.h"
 
@@ -12,13 +18,23 @@ namespace kindsat {
 
 class Solver;
 
-class Constraint {
+// The tag of what is of no kind of the table: the modern search's Gauss-Jordan rows, a reason
+// only.
+constexpr Kind other_kind = Kind(kind_count);
+static_assert(kind_count < 8, "the tag has three bits");
+
+// What the kernel records as the cause of an assigned literal or of a conflict, and what the
+// analyses ask to explain it. Every constraint is one; the Gauss-Jordan rows are one without
+// being a constraint, since no line makes them and no watch list holds them.
+class Reason {
+    // The tag, the flags and the clause kind's header share one word, so that a clause's
+    // literals follow right after it: a problem clause of three literals takes 24 bytes, not
+    // 32. Propagation and analysis tell a clause by the tag alone and call its code directly
+    // (inlined) instead of through the table, since nearly every watch and reason is a clause.
+    uint32_t kind_ : 3;
+
   public:
-    // The flags and the clause kind's header share one word, so that a clause's literals
-    // follow right after it: a problem clause of three literals takes 24 bytes, not 32.
-    // Set by clauses only: the solver's propagation calls their propagate directly (inlined)
-    // instead of through the table, since nearly every visited watch is a clause.
-    bool is_clause : 1 = false;
+    Kind kind() const { return Kind(kind_); }
     // Set on a clause about to be freed (by the modern search, and by the classic reduction),
     // so that one pass over each watch list can drop every such clause.
     bool garbage : 1 = false;
@@ -28,8 +44,32 @@ class Constraint {
     // the other learnt clauses have blocks of their own.
     bool in_learnt_arena : 1 = false;
     // A clause's size << 1 | learnt (Clause::headerOf); 0 in the other kinds.
-    uint32_t header : 28 = 0;
+    uint32_t header : 26 = 0;
 
+    // Appends true literals that forced p, or (p == lit_Undef) that make this a conflict. The
+    // classic analysis and the final analysis of assumptions undo the trail as they walk back:
+    // when they ask for p's reason, p and every literal assigned after it are unassigned
+    // already, so a kind may read its reason off the assignment as it stands.
+    virtual void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
+    // The same on an intact trail, where literals assigned after p may be true too and would
+    // make the reason circular: appends only literals assigned before p (by trail position),
+    // or every literal when p == lit_Undef. The modern search's analysis, minimisation and
+    // shrinking walk the trail by index without undoing it. A kind that keeps what it
+    // propagated by (the atmost's counted literals, the Gauss-Jordan rows as they stood) reads
+    // that back; the others filter by trail position, which explain spares them. The two may
+    // differ in order and, for a conflict, in the literals chosen: the classic search's
+    // counters rest on explain's.
+    virtual void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
+    virtual const char* name() = 0;
+    virtual ~Reason() = default;
+
+  protected:
+    explicit Reason(Kind kind = other_kind) : kind_(uint32_t(kind)) {}
+};
+
+// A reason that problem lines (or the searches) make, and that watch lists wake.
+class Constraint : public Reason {
+  public:
     // Builds a new constraint of this kind from the numbers of one problem line, at decision
     // level 0. Writes out (null, or the new object, already watched). False: a conflict.
     virtual bool create(Solver& S, Vec<int>& ints, Constraint** out) = 0;
@@ -41,15 +81,21 @@ class Constraint {
     virtual bool simplify(Solver&) { return false; }
     // The variable of p (true until now) has just been unassigned.
     virtual void undo(Solver&, Lit) {}
-    // Appends true literals that forced p, or (p == lit_Undef) that make this a conflict.
-    virtual void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
-    // The same on an intact trail, where literals assigned after p may be true too: appends
-    // only literals assigned before p (by trail position), or every literal when p ==
-    // lit_Undef. The modern search's analysis and minimisation rely on it.
-    virtual void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
-    virtual const char* name() = 0;
-    virtual ~Constraint() = default;
+
+  protected:
+    Constraint() = default;
+    explicit Constraint(Kind kind) : Reason(kind) {}
 };
+
+// r as the kind class K (Clause, AtMost, Xor, Matrix), checked by the tag.
+template <class K> K& as(Reason& r) {
+    KS_CHECK("constraints", r.kind() == K::tag);
+    return static_cast<K&>(r);
+}
+template <class K> const K& as(const Reason& r) {
+    KS_CHECK("constraints", r.kind() == K::tag);
+    return static_cast<const K&>(r);
+}
 
 // The trail position before which an explainBefore of p takes literals.
 int explainLimit(const Solver& S, Lit p);

@@ -21,6 +21,7 @@ namespace kindsat {
 class Constraint;
 class Solver;
 
+// Also the tag in every constraint's header word (constraint.h).
 enum class Kind {
 #define KINDSAT_KIND_ENUM(Class, ...) Class,
     KINDSAT_KINDS(KINDSAT_KIND_ENUM)

@@ -10,6 +10,7 @@ namespace kindsat {
 
 class Matrix : public Constraint {
   public:
+    static constexpr Kind tag = Kind::Matrix;
     int ncols;
     int nrows;
     Lit* cols;
@@ -17,12 +18,14 @@ class Matrix : public Constraint {
     TruthValue* rows;   // row after row; -1 false, 0 any, 1 true
     TruthValue* values; // scratch of propagate: each column's value, read once per wake-up
 
+    Matrix() : Constraint(tag) {}
+
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return kindName(Kind::Matrix); }
+    const char* name() override { return kindName(tag); }
 
     // False, with S.malformed set, when the numbers cannot form a matrix line.
     static bool checkLine(Solver& S, const Vec<int>& ints);

@@ -11,15 +11,18 @@ namespace kindsat {
 
 class Xor : public Constraint {
   public:
+    static constexpr Kind tag = Kind::Xor;
     int size;
     Lit lits[];
+
+    Xor() : Constraint(tag) {}
 
     bool create(Solver& S, Vec<int>& ints, Constraint** out) override;
     void remove(Solver& S, bool freeOnly) override;
     bool propagate(Solver& S, Lit p, bool& keepWatch) override;
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
-    const char* name() override { return kindName(Kind::Xor); }
+    const char* name() override { return kindName(tag); }
 };
 
 } // namespace kindsat

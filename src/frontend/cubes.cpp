@@ -4,7 +4,7 @@
 
 namespace kindsat {
 
-Answer solveCubes(Solver& S, const Vec<int>& cubes) {
+Verdict solveCubes(Solver& S, const Vec<int>& cubes) {
     Vec<Lit> assumptions;
     int number = 0;
     for (int start = 0; start < cubes.size();) {
@@ -13,11 +13,11 @@ Answer solveCubes(Solver& S, const Vec<int>& cubes) {
         assumptions.clear();
         readLits(S, cubes + start, end - start, assumptions);
         start = end + 1;
-        Answer answer = answerOf(S, S.solve(assumptions));
-        std::printf("c cube %d %s\n", ++number, verdictName(answer));
-        if (answer != Answer::Unsatisfiable) return answer;
+        Verdict verdict = verdictOf(S, S.solve(assumptions));
+        std::printf("c cube %d %s\n", ++number, verdictName(verdict));
+        if (verdict != Verdict::Unsatisfiable) return verdict;
     }
-    return Answer::Unsatisfiable;
+    return Verdict::Unsatisfiable;
 }
 
 } // namespace kindsat

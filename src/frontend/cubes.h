@@ -9,6 +9,6 @@
 namespace kindsat {
 
 // cubes holds each cube's numbers ended by a 0; one line "c cube N VERDICT" per cube solved.
-Answer solveCubes(Solver& S, const Vec<int>& cubes);
+Verdict solveCubes(Solver& S, const Vec<int>& cubes);
 
 } // namespace kindsat

@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
     if (reader->cubes.size() > 0) S->settings.atmost_counters = no_count_limit;
     installSearch(*S, S->settings.search);
     // Cubes are solves under assumptions, one after the other.
-    Answer answer =
-        reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());
-    int code = report.result(*S, answer);
+    Verdict verdict =
+        reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : verdictOf(*S, S->solve());
+    int code = report.result(*S, verdict);
     delete reader;
     delete S;
     return finish(code);

@@ -104,7 +104,7 @@ void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind, i
     if (!S.ok) return;
     for (int i = 0; i < prototypes.size(); i++)
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
-            bool clause = prototypes[i]->is_clause;
+            bool clause = prototypes[i]->kind() == Kind::Clause;
             if (!clause) S.watchClauses(unwatched);
             Constraint* out = nullptr;
             S.defer_watches = clause;

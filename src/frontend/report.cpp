@@ -6,14 +6,14 @@
 
 namespace kindsat {
 
-const char* verdictName(Answer answer) {
-    static const char* const names[] = {"SATISFIABLE", "UNSATISFIABLE", "UNKNOWN"};
-    return names[int(answer)];
+const char* verdictName(Verdict verdict) {
+    static const char* const names[] = {"UNKNOWN", "SATISFIABLE", "UNSATISFIABLE"};
+    return names[int(verdict)];
 }
 
-Answer answerOf(const Solver& S, bool satisfiable) {
-    if (satisfiable) return Answer::Satisfiable;
-    return S.stopped ? Answer::Unknown : Answer::Unsatisfiable;
+Verdict verdictOf(const Solver& S, bool satisfiable) {
+    if (satisfiable) return Verdict::Satisfiable;
+    return S.stopped ? Verdict::Unknown : Verdict::Unsatisfiable;
 }
 
 static double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
@@ -29,9 +29,9 @@ static void reportCounter(const char* prefix, const char* label, int64_t count, 
     std::printf("\n");
 }
 
-static void reportStatistics(const char* prefix, const SearchStats& stats, double time) {
+static void reportCounters(const char* prefix, const Counters& counters, double time) {
 #define KINDSAT_REPORT_COUNTER(member, label, per_second)                                          \
-    reportCounter(prefix, label, stats.member, per_second, time);
+    reportCounter(prefix, label, counters.member, per_second, time);
     KINDSAT_COUNTERS(KINDSAT_REPORT_COUNTER)
 #undef KINDSAT_REPORT_COUNTER
     std::printf("%s%-*s: %g s\n", prefix, label_width, "CPU time", time);
@@ -61,18 +61,18 @@ int Report::trivial() const {
     return 20;
 }
 
-int Report::result(const Solver& S, Answer answer) const {
-    const char* verdict = verdictName(answer);
-    reportStatistics(prefix(), S.stats, cpuSeconds());
+int Report::result(const Solver& S, Verdict verdict) const {
+    const char* name = verdictName(verdict);
+    reportCounters(prefix(), S.stats, cpuSeconds());
     if (competition_) {
-        std::printf("s %s\n", verdict);
-        if (answer == Answer::Satisfiable) printValueLines(S.model);
-        return answer == Answer::Satisfiable ? 10 : answer == Answer::Unsatisfiable ? 20 : 0;
+        std::printf("s %s\n", name);
+        if (verdict == Verdict::Satisfiable) printValueLines(S.model);
+        return verdict == Verdict::Satisfiable ? 10 : verdict == Verdict::Unsatisfiable ? 20 : 0;
     }
     std::printf("MODEL:\n");
-    if (answer == Answer::Satisfiable)
+    if (verdict == Verdict::Satisfiable)
         for (int x = 0; x < S.model.size(); x++) std::printf("%i, ", asInt(S.model[x]));
-    std::printf("\n%s\n\n", verdict);
+    std::printf("\n%s\n\n", name);
     return 0;
 }
 

@@ -1,19 +1,18 @@
-// The report at the end of a run, in the classic format (statistics, "MODEL:", the model as
+// The report at the end of a run, in the classic format (counters, "MODEL:", the model as
 // 1 and -1, the verdict) or in the SAT Competition's (every line but the s and v lines led by
 // "c ", the model as signed literals on v lines, exit codes 10 and 20).
 #pragma once
 
+#include "kindsat/solver.h"
 #include "solver/solver.h"
 
 namespace kindsat {
 
-enum class Answer { Satisfiable, Unsatisfiable, Unknown };
-
 // "SATISFIABLE", "UNSATISFIABLE", "UNKNOWN".
-const char* verdictName(Answer answer);
+const char* verdictName(Verdict verdict);
 
-// The answer of a solve of S that returned satisfiable.
-Answer answerOf(const Solver& S, bool satisfiable);
+// The verdict of a solve of S that returned satisfiable.
+Verdict verdictOf(const Solver& S, bool satisfiable);
 
 class Report {
   public:
@@ -23,8 +22,8 @@ class Report {
     const char* prefix() const { return competition_ ? "c " : ""; }
     // The problem is unsatisfiable already while it is read; returns the exit code.
     int trivial() const;
-    // The statistics, the model when there is one, and the verdict; returns the exit code.
-    int result(const Solver& S, Answer answer) const;
+    // The counters, the model when there is one, and the verdict; returns the exit code.
+    int result(const Solver& S, Verdict verdict) const;
 
   private:
     bool competition_;

@@ -9,8 +9,8 @@
 
 namespace kindsat {
 
-static bool isProblemClause(const Constraint* c) {
-    return c->is_clause && !static_cast<const Clause*>(c)->learnt();
+static bool isProblemClause(const Reason* c) {
+    return c->kind() == Kind::Clause && !static_cast<const Clause*>(c)->learnt();
 }
 
 void Solver::compactProblemClauses() {

@@ -6,9 +6,10 @@
 namespace kindsat {
 
 // A reason, with the learnt clause it came from noted for the search's bookkeeping.
-static void explainInto(Solver& S, Constraint* c, Lit p, Vec<Lit>& out, Vec<Clause*>& used) {
+static void explainInto(Solver& S, Reason* c, Lit p, Vec<Lit>& out, Vec<Clause*>& used) {
     c->explain(S, p, out);
-    if (c->is_clause && static_cast<Clause*>(c)->learnt()) used.push(static_cast<Clause*>(c));
+    if (c->kind() == Kind::Clause && static_cast<Clause*>(c)->learnt())
+        used.push(static_cast<Clause*>(c));
 }
 
 // Collects in failed_assumptions the assumptions that a conflict at the assumption levels
@@ -17,7 +18,7 @@ static void explainInto(Solver& S, Constraint* c, Lit p, Vec<Lit>& out, Vec<Clau
 // the solver ends at level 0. Every assumption level starts with its
 // assumption (solve opens none for an assumption that already holds), so a literal without a
 // cause anywhere else is a learnt unit: like the level-0 literals it holds whatever is assumed.
-void Solver::analyzeFinal(Constraint* confl, Lit p, Vec<char>& seen, Vec<Clause*>& used) {
+void Solver::analyzeFinal(Reason* confl, Lit p, Vec<char>& seen, Vec<Clause*>& used) {
     failed_assumptions.clear();
     seen.growTo(varCount(), 0);
     final_lits.clear();
@@ -37,7 +38,7 @@ void Solver::analyzeFinal(Constraint* confl, Lit p, Vec<char>& seen, Vec<Clause*
         }
         Lit q = trail.last();
         Var x = var(q);
-        Constraint* from = reason[x];
+        Reason* from = reason[x];
         bool assumption = from == nullptr && trail.size() - 1 == level_marks.last();
         bool marked = seen[x] != 0;
         seen[x] = 0;

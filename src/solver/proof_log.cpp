@@ -48,10 +48,10 @@ void Solver::proofDelete(const Clause* c) {
     proof->remove(c->data, c->size());
 }
 
-void Solver::proofEmpty(Constraint* confl) {
+void Solver::proofEmpty(Reason* confl) {
     if (proof == nullptr || proof_refuted) return;
     proofUnits();
-    if (confl != nullptr && !confl->is_clause) {
+    if (confl != nullptr && confl->kind() != Kind::Clause) {
         Vec<Lit> reason;
         confl->explain(*this, lit_Undef, reason);
         proofReason(lit_Undef, reason.data, reason.size());

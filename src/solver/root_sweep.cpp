@@ -61,11 +61,11 @@ template <class C> static void sweepSatisfied(Solver& S, Vec<C*>& list, DeadClau
     for (int i = 0; i < list.size(); i++) {
         C* c = list[i];
         // Nearly every entry is a clause: its simplify is called directly (inlined).
-        bool satisfied =
-            c->is_clause ? static_cast<Clause*>(c)->Clause::simplify(S) : c->simplify(S);
+        bool satisfied = c->kind() == Kind::Clause ? static_cast<Clause*>(c)->Clause::simplify(S)
+                                                   : c->simplify(S);
         if (!satisfied)
             list[j++] = c;
-        else if (c->is_clause)
+        else if (c->kind() == Kind::Clause)
             dead.add(S, static_cast<Clause*>(c));
         else
             c->remove(S, false);

@@ -23,10 +23,10 @@ class Clause;
 class ProofWriter;
 
 // The counters of the report, one member each (kindsat/counters.h).
-struct SearchStats {
-#define KINDSAT_SEARCH_STAT(member, ...) int64_t member = 0;
-    KINDSAT_COUNTERS(KINDSAT_SEARCH_STAT)
-#undef KINDSAT_SEARCH_STAT
+struct Counters {
+#define KINDSAT_COUNTER_MEMBER(member, ...) int64_t member = 0;
+    KINDSAT_COUNTERS(KINDSAT_COUNTER_MEMBER)
+#undef KINDSAT_COUNTER_MEMBER
 };
 
 // First-in first-out list of literals; dequeued elements stay until clear.
@@ -68,7 +68,7 @@ class Solver {
     Vec<int> level_marks;
     // Per variable: the constraint that forced it (null for a decision, an assumption or an
     // unassigned variable) and its decision level (-1 when unassigned).
-    Vec<Constraint*> reason;
+    Vec<Reason*> reason;
     Vec<int> level;
     Vec<int> trail_pos; // per variable: its index in trail while assigned
     // The level the search returns to: the assumptions' last level, 0 without assumptions.
@@ -85,7 +85,7 @@ class Solver {
     // Columns that the modern search's xor rows passed over while looking for an unassigned
     // one: the work of their propagation, which the tests keep linear in a long xor line.
     int64_t row_scan_work = 0;
-    SearchStats stats;
+    Counters stats;
     // The share of the search space done, as estimated at the last restart (0 to 1).
     double progress = 0.0;
     // After a satisfiable solve: each variable's value; empty otherwise.
@@ -164,7 +164,7 @@ class Solver {
 
     // trail.cpp
     // Inline (below): every kind's propagate binds.
-    bool bind(Lit p, Constraint* from = nullptr);
+    bool bind(Lit p, Reason* from = nullptr);
     bool assume(Lit p);
     Constraint* propagate();
     void unbindLast();
@@ -176,7 +176,7 @@ class Solver {
     // (confl), or the assumption p that cannot be made because ~p is true (confl null), rests
     // on, and ends at level 0; seen is the caller's scratch of marks per variable, all 0
     // before and after. The learnt clauses whose reasons it read are appended to used.
-    void analyzeFinal(Constraint* confl, Lit p, Vec<char>& seen, Vec<Clause*>& used);
+    void analyzeFinal(Reason* confl, Lit p, Vec<char>& seen, Vec<Clause*>& used);
 
     // sharing.cpp
     // Polls import until it has no more clauses; false when it gave none.
@@ -205,7 +205,7 @@ class Solver {
     // for it are deleted.
     void proofAdd(const Vec<Lit>& clause);
     void proofDelete(const Clause* c);
-    void proofEmpty(Constraint* confl);
+    void proofEmpty(Reason* confl);
 
     // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
     // grows with it.
@@ -228,7 +228,7 @@ class Solver {
     void traceLit(const char* word, Lit p) const;
 };
 
-inline bool Solver::bind(Lit p, Constraint* from) {
+inline bool Solver::bind(Lit p, Reason* from) {
     TruthValue v = value(p);
     if (v != l_Undef) {
         if (v == l_False) {

@@ -50,7 +50,7 @@ Constraint* Solver::propagate() {
             if (i + 2 < n)
                 __builtin_prefetch(reinterpret_cast<const char*>(entries[i + 2]) + sizeof(void*));
             bool fine;
-            if (__builtin_expect(c->is_clause, 1))
+            if (__builtin_expect(c->kind() == Kind::Clause, 1))
                 fine = static_cast<Clause*>(c)->Clause::propagate(*this, p, keep);
             else {
                 fine = c->propagate(*this, p, keep);

@@ -156,7 +156,7 @@ TEST(CnfTool, GivesKindsatsVerdictUnderCadical) {
         SCOPED_TRACE(text);
         TempFile problem(text);
         Report report = readReport(runKindsat({problem.path()}).out);
-        ASSERT_NE(report.verdict, Verdict::None);
+        ASSERT_TRUE(report.verdict);
         RunResult r = runProgram({KINDSAT_CNF_BINARY, problem.path()});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.err, "");

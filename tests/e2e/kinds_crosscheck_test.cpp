@@ -30,12 +30,13 @@ RunResult solveChecked(const std::string& text) {
 const char* const trivial = "Trivial problem\nUNSATISFIABLE\n";
 
 TEST(Kinds, VerdictsMessagesAndExitCodes) {
-    const Verdict sat = Verdict::Satisfiable, unsat = Verdict::Unsatisfiable, none = Verdict::None;
+    const std::optional<Verdict> sat = Verdict::Satisfiable, unsat = Verdict::Unsatisfiable,
+                                 none = std::nullopt;
     const char* const malformed = "PARSE ERROR! Malformed matrix constraint\n";
     struct Case {
         const char* text;
         int exit_code;
-        Verdict verdict;
+        std::optional<Verdict> verdict;
         const char* err;
     } cases[] = {
         // An xor with every literal folded away and an odd parity left.

@@ -51,8 +51,7 @@ Judgement judge(const Problem& problem, const Solvers& solvers) {
     RunResult r = runProgram(command);
     Report report = readReport(r.out);
     bool trivial = r.exit_code == 20 && r.out == "Trivial problem\nUNSATISFIABLE\n";
-    if (!trivial &&
-        (r.exit_code != 0 || report.verdict == Verdict::None || !report.error.empty())) {
+    if (!trivial && (r.exit_code != 0 || !report.verdict || !report.error.empty())) {
         j.finding = Finding::Crash;
         j.detail = "exit code " + std::to_string(r.exit_code) + ": " + r.err + report.error;
         return j;

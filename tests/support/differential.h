@@ -25,7 +25,7 @@ const char* findingName(Finding finding);
 
 struct Judgement {
     Finding finding = Finding::None;
-    tools::Verdict verdict = tools::Verdict::None; // kindsat's
+    std::optional<Verdict> verdict; // kindsat's
     std::string detail;
 };
 
@@ -36,7 +36,7 @@ struct Solvers {
 };
 
 struct CadicalAnswer {
-    tools::Verdict verdict;
+    Verdict verdict;
     tools::Model model; // the values of the first var_count variables
 };
 

@@ -38,11 +38,12 @@ class Loaded {
 
     // The one object the text made, of kind K; null when there is none or another.
     template <class K> K* only() {
-        return S.constraints.size() == 1 ? dynamic_cast<K*>(S.constraints[0]) : nullptr;
+        if (S.constraints.size() != 1 || S.constraints[0]->kind() != K::tag) return nullptr;
+        return &as<K>(*S.constraints[0]);
     }
 
     TruthValue value(int d) const { return S.value(toLit(d)); }
-    Constraint* reasonOf(int d) const { return S.reason[var(toLit(d))]; }
+    Reason* reasonOf(int d) const { return S.reason[var(toLit(d))]; }
 
     // The assigned literals, in ascending order of their numbers.
     std::vector<int> assigned() const {
@@ -59,7 +60,7 @@ class Loaded {
 
     // What c gives as the reason of d, or with d = 0 as its conflict. As in conflict analysis,
     // d and everything assigned after it are unassigned first.
-    std::vector<int> explain(Constraint* c, int d) {
+    std::vector<int> explain(Reason* c, int d) {
         if (d != 0)
             while (value(d) == l_True) S.unbindLast();
         Vec<Lit> out;
@@ -68,7 +69,7 @@ class Loaded {
     }
 
     // The same with explainBefore, on the trail as it stands.
-    std::vector<int> explainBefore(Constraint* c, int d) {
+    std::vector<int> explainBefore(Reason* c, int d) {
         Vec<Lit> out;
         c->explainBefore(S, d == 0 ? lit_Undef : toLit(d), out);
         return numbers(out, out.size());

@@ -15,8 +15,7 @@ constexpr double var_activity_rescale = 1e-100;
 constexpr double clause_activity_limit = 1e20;
 constexpr double clause_activity_rescale = 1e-20;
 
-void ClassicSearch::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits,
-                                    int& backtrack_level) {
+void ClassicSearch::analyzeConflict(Reason* confl, Vec<Lit>& learnt_lits, int& backtrack_level) {
     int path_count = 0;
     Lit p = lit_Undef;
     seen.growTo(S.varCount(), 0);
@@ -37,7 +36,7 @@ void ClassicSearch::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits,
                 if (S.level[x] > backtrack_level) backtrack_level = S.level[x];
             }
         };
-        if (confl->is_clause) {
+        if (confl->kind() == Kind::Clause) {
             // What Clause::explain gives, read in place: the literals after the implied one
             // (all of them for the conflict), and the bump of a learnt clause.
             Clause* c = static_cast<Clause*>(confl);
@@ -73,7 +72,7 @@ void ClassicSearch::analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits,
 }
 
 // The kernel's final analysis, with the bump of the learnt clauses it read.
-void ClassicSearch::analyzeFinal(Constraint* confl, Lit p) {
+void ClassicSearch::analyzeFinal(Reason* confl, Lit p) {
     used_learnts.clear();
     S.analyzeFinal(confl, p, seen, used_learnts);
     for (int i = 0; i < used_learnts.size(); i++) bumpClauseActivity(used_learnts[i]);

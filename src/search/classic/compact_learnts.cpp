@@ -10,8 +10,8 @@
 
 namespace kindsat {
 
-static bool inLearntArena(Constraint* c) {
-    return c->is_clause && static_cast<Clause*>(c)->in_learnt_arena;
+static bool inLearntArena(Reason* c) {
+    return c->kind() == Kind::Clause && static_cast<Clause*>(c)->in_learnt_arena;
 }
 
 void ClassicSearch::compactLearnts() {

@@ -35,8 +35,8 @@ class ClassicSearch final : public Searcher {
     void compactLearnts();
 
     // analyze.cpp
-    void analyzeConflict(Constraint* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
-    void analyzeFinal(Constraint* confl, Lit p);
+    void analyzeConflict(Reason* confl, Vec<Lit>& learnt_lits, int& backtrack_level);
+    void analyzeFinal(Reason* confl, Lit p);
     void addLearnt(Vec<Lit>& clause);
     // A learnt clause, recorded and watched, its activity and its variables' bumped; null for
     // a unit, which is bound. False: the clause is empty at level 0.

@@ -11,8 +11,8 @@
 namespace kindsat {
 
 void ModernSearch::reasonOf(Lit t, Vec<Lit>& out, bool resolved) {
-    Constraint* from = S.reason[var(t)];
-    if (from->is_clause) {
+    Reason* from = S.reason[var(t)];
+    if (from->kind() == Kind::Clause) {
         Clause* c = static_cast<Clause*>(from);
         KS_CHECK("solver", c->data[0] == t);
         for (int i = 1; i < c->size(); i++) out.push(~c->data[i]);
@@ -31,7 +31,7 @@ void ModernSearch::reasonOf(Lit t, Vec<Lit>& out, bool resolved) {
     }
 }
 
-int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
+int ModernSearch::analyze(Reason* confl, Vec<Lit>& learnt) {
     learnt.clear();
     learnt.push(lit_Undef); // the asserting literal, written at the end
     int current = S.decisionLevel();
@@ -40,7 +40,7 @@ int ModernSearch::analyze(Constraint* confl, Vec<Lit>& learnt) {
     Lit p = lit_Undef;
     reason_lits.clear();
     confl->explainBefore(S, lit_Undef, reason_lits);
-    if (!confl->is_clause)
+    if (confl->kind() != Kind::Clause)
         S.proofReason(lit_Undef, reason_lits.data, reason_lits.size());
     else if (static_cast<Clause*>(confl)->learnt())
         bumpClause(static_cast<Clause*>(confl));

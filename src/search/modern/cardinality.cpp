@@ -2,11 +2,11 @@
 // without a proof, once the native lines have met many conflicts. Counting natively, an atmost line
 // can only explain itself by the true literals it holds, so every learnt clause speaks of the
 // problem's own variables; on pigeon-hole-like problems (capacities that jobs, pigeons or sets
-// exceed by one) such proofs grow exponentially. A counter's auxiliary variable s(i, j), "at least
-// j + 1 of the first i + 1 literals are true", lets the analysis learn about partial sums instead,
-// which is why the CNF translation beats the native line there. Long lines of bound one (the rows
-// and diagonals of queens) cost more in counter variables than they give, and stay native. The
-// auxiliary variables come after the problem's; the model is cut back to the problem's.
+// exceed by one) such proofs grow exponentially. The encoding's auxiliary variable s(i, j), "at
+// least j + 1 of the first i + 1 literals are true", lets the analysis learn about partial sums
+// instead, which is why the CNF translation beats the native line there. Long lines of bound one
+// (the rows and diagonals of queens) cost more in auxiliary variables than they give, and stay
+// native. The auxiliary variables come after the problem's; the model is cut back to the problem's.
 #include <initializer_list>
 
 #include "constraints/atmost.h"
@@ -15,10 +15,10 @@
 
 namespace kindsat {
 
-// The counter variables of a line of bound one above which it stays native.
-static constexpr int64_t max_counter_vars = 64;
+// The auxiliary variables of a line of bound one above which it stays native.
+static constexpr int64_t max_encoding_vars = 64;
 
-bool ModernSearch::addCounterClause(Vec<Lit>& ps) {
+bool ModernSearch::addEncodingClause(Vec<Lit>& ps) {
     int j = 0;
     for (int i = 0; i < ps.size(); i++) {
         TruthValue v = S.value(ps[i]);
@@ -35,7 +35,7 @@ bool ModernSearch::addCounterClause(Vec<Lit>& ps) {
     return true;
 }
 
-bool ModernSearch::encodeAtMost(const AtMost& a) {
+bool ModernSearch::encodeSequentialCounter(const AtMost& a) {
     int k = a.bound, n = a.size;
     const Lit* x = a.lits;
     Var first = S.varCount();
@@ -45,7 +45,7 @@ bool ModernSearch::encodeAtMost(const AtMost& a) {
     auto clause = [&](std::initializer_list<Lit> lits) {
         ps.clear();
         for (Lit l : lits) ps.push(l);
-        return addCounterClause(ps);
+        return addEncodingClause(ps);
     };
     if (!clause({~x[0], s(0, 0)})) return false;
     for (int j = 1; j < k; j++)
@@ -61,25 +61,25 @@ bool ModernSearch::encodeAtMost(const AtMost& a) {
     return clause({~x[n - 1], ~s(n - 2, k - 1)});
 }
 
-// Whether c is an atmost line that becomes a counter: every one of bound two or more, short
-// ones of bound one, while the variables fit in memory.
-static AtMost* counted(const Solver& S, Constraint* c, int64_t vars_before) {
-    AtMost* a = dynamic_cast<AtMost*>(c);
-    if (a == nullptr) return nullptr;
-    int64_t counter_vars = int64_t(a->bound) * (a->size - 1);
-    if (a->bound == 1 && counter_vars > max_counter_vars) return nullptr;
-    return S.varsFit(vars_before + counter_vars) ? a : nullptr;
+// Whether c is an atmost line that becomes a sequential counter: every one of bound two or more,
+// short ones of bound one, while the variables fit in memory.
+static AtMost* lineToEncode(const Solver& S, Constraint* c, int64_t vars_before) {
+    if (c->kind() != Kind::AtMost) return nullptr;
+    AtMost* a = &as<AtMost>(*c);
+    int64_t encoding_vars = int64_t(a->bound) * (a->size - 1);
+    if (a->bound == 1 && encoding_vars > max_encoding_vars) return nullptr;
+    return S.varsFit(vars_before + encoding_vars) ? a : nullptr;
 }
 
-bool ModernSearch::switchToCounters() {
+bool ModernSearch::encodeAtMostLines() {
     KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors);
     bool clauses_after = true;
     int64_t vars = S.varCount();
     for (int i = 0; i < S.constraints.size(); i++) {
         Constraint* c = S.constraints[i];
-        AtMost* a = counted(S, c, vars);
+        AtMost* a = lineToEncode(S, c, vars);
         if (a != nullptr) vars += int64_t(a->bound) * (a->size - 1);
-        clauses_after = clauses_after && (c->is_clause || a != nullptr);
+        clauses_after = clauses_after && (c->kind() == Kind::Clause || a != nullptr);
     }
     if (vars == S.varCount()) return true;
     // Only a problem of clauses has variables eliminated; the learnt clauses name variables
@@ -90,23 +90,23 @@ bool ModernSearch::switchToCounters() {
         freeMarkedLearnts();
     }
     returnClauseWatches();
-    bool fine = encodeAtMosts();
+    bool fine = replaceAtMostLines();
     if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>());
     return takeClauseWatches() && fine;
 }
 
-bool ModernSearch::encodeAtMosts() {
+bool ModernSearch::replaceAtMostLines() {
     problem_vars = S.varCount();
     int kept = 0;
     int count = S.constraints.size();
     for (int i = 0; i < count; i++) {
         Constraint* c = S.constraints[i];
-        AtMost* a = counted(S, c, S.varCount());
+        AtMost* a = lineToEncode(S, c, S.varCount());
         if (a == nullptr) {
             S.constraints[kept++] = c;
             continue;
         }
-        if (!encodeAtMost(*a)) return false;
+        if (!encodeSequentialCounter(*a)) return false;
         // The line's level-0 counts and reasons go with it; level 0 is never undone.
         for (int k = 0; k < a->size; k++) {
             Var v = var(a->lits[k]);
@@ -119,7 +119,7 @@ bool ModernSearch::encodeAtMosts() {
         }
         a->remove(S, false);
     }
-    // The counters' clauses were appended after the lines.
+    // The encodings' clauses were appended after the lines.
     for (int i = count; i < S.constraints.size(); i++) S.constraints[kept++] = S.constraints[i];
     S.constraints.shrink(S.constraints.size() - kept);
     return true;

@@ -48,7 +48,7 @@ struct Offer {
 void binaryCliques(const Solver& S, std::vector<Lit>& pool, int64_t& steps, int64_t max_steps) {
     std::vector<const Clause*> binaries;
     for (int i = 0; i < S.constraints.size(); i++) {
-        if (!S.constraints[i]->is_clause) continue;
+        if (S.constraints[i]->kind() != Kind::Clause) continue;
         const Clause* c = static_cast<const Clause*>(S.constraints[i]);
         if (c->size() == 2 && !c->learnt()) binaries.push_back(c);
     }
@@ -92,12 +92,13 @@ bool ModernSearch::refutedByCounting() {
     int64_t literals = 0;
     for (int i = 0; i < S.constraints.size(); i++) {
         Constraint* c = S.constraints[i];
-        if (c->is_clause) {
-            literals += static_cast<Clause*>(c)->size();
-        } else if (const AtMost* a = dynamic_cast<const AtMost*>(c)) {
-            if (a->bound < 0) return false;
-            lines.push_back({a->bound, a->lits, a->size});
-            literals += a->size;
+        if (c->kind() == Kind::Clause) {
+            literals += as<Clause>(*c).size();
+        } else if (c->kind() == Kind::AtMost) {
+            const AtMost& a = as<AtMost>(*c);
+            if (a.bound < 0) return false;
+            lines.push_back({a.bound, a.lits, a.size});
+            literals += a.size;
         }
     }
     int64_t steps = 0, max_steps = 20 * literals + 1000000;
@@ -119,7 +120,7 @@ bool ModernSearch::refutedByCounting() {
         for (int k = 0; k < a.size; k++) in_line[index(a.lits[k])] = 1;
     int64_t clauses = 0;
     for (int i = 0; i < S.constraints.size() && steps <= max_steps; i++) {
-        if (!S.constraints[i]->is_clause) continue;
+        if (S.constraints[i]->kind() != Kind::Clause) continue;
         const Clause* c = static_cast<const Clause*>(S.constraints[i]);
         if (c->learnt()) continue;
         int k = 0;

@@ -5,8 +5,8 @@
 // tautologies left out, are at most a bound more than those clauses; the bound starts at 0 and
 // is raised in rounds once no candidate is left, up to a limit that is 0 at the first
 // elimination and doubles at each later one (1, 2, 4, ... 16): growth allowed before the search
-// has learnt anything ate the auxiliary variables of counters, whose short proofs go with them
-// (pigeon holes as sequential counters took 20 times the conflicts). Where some of the variable's
+// has learnt anything ate the auxiliary variables of sequential counters, whose short proofs go
+// with them (pigeon holes so encoded took 20 times the conflicts). Where some of the variable's
 // clauses define it as a gate of other variables (an equivalence, AND/OR, XOR or if-then-else),
 // only the gate clauses are resolved against the rest: the resolvents of two other clauses are
 // implied by those (Een and Biere 2005). Each new clause subsumes and strengthens the clauses that
@@ -282,7 +282,7 @@ static bool watchedInOrder(Solver& S) {
 void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
-        if (!S.constraints[i]->is_clause) return;
+        if (S.constraints[i]->kind() != Kind::Clause) return;
     // Elimination reads its occurrence lists only: the watch lists, and their table, go while
     // it runs, and the clauses it builds are watched with the rest afterwards, in the same
     // order.

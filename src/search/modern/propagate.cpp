@@ -47,10 +47,10 @@ bool ModernSearch::takeClauseWatches() {
     xor_lines.clear();
     for (int i = 0; i < S.constraints.size(); i++) {
         Constraint* c = S.constraints[i];
-        if (Xor* x = dynamic_cast<Xor*>(c))
-            xor_lines.push(x);
+        if (c->kind() == Kind::Xor)
+            xor_lines.push(&as<Xor>(*c));
         else
-            has_kinds |= !c->is_clause;
+            has_kinds |= c->kind() != Kind::Clause;
     }
     has_xors = xor_lines.size() > 0 || recovered_xors.size() > 0;
     auto take = [&](int l, Vec<Constraint*>& ws, Vec<Watch>& to) {
@@ -58,12 +58,12 @@ bool ModernSearch::takeClauseWatches() {
         to.reserve(to.size() + ws.size());
         int j = 0;
         for (int i = 0; i < ws.size(); i++) {
-            if (has_xors && dynamic_cast<Xor*>(ws[i]) != nullptr) {
+            if (has_xors && ws[i]->kind() == Kind::Xor) {
                 xor_watch_codes.push(l);
                 xor_watches.push(ws[i]);
                 continue;
             }
-            if (!ws[i]->is_clause) {
+            if (ws[i]->kind() != Kind::Clause) {
                 ws[j++] = ws[i];
                 continue;
             }
@@ -132,12 +132,12 @@ void ModernSearch::returnClauseWatches() {
     }
 }
 
-Constraint* ModernSearch::propagate() {
+Reason* ModernSearch::propagate() {
     while (S.propQ.size() > 0) {
         S.stats.propagations++;
         Lit p = S.propQ.dequeue();
         Lit false_lit = ~p;
-        Constraint* confl = nullptr;
+        Reason* confl = nullptr;
 
         Vec<Watch>& ws = watches[index(p)];
         Watch* i = ws.data;

@@ -122,7 +122,7 @@ void ModernSearch::dropSatisfied() {
         if (satisfied(S, learnts[i])) marked.push(learnts[i]);
     for (int i = 0; i < S.constraints.size(); i++) {
         Constraint* c = S.constraints[i];
-        if (c->is_clause && satisfied(S, static_cast<Clause*>(c)))
+        if (c->kind() == Kind::Clause && satisfied(S, static_cast<Clause*>(c)))
             marked.push(static_cast<Clause*>(c));
     }
     if (marked.size() == 0) return;

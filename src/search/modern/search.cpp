@@ -195,7 +195,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
 bool ModernSearch::search(Vec<Lit>& assumptions) {
     Vec<Lit> learnt;
     for (;;) {
-        Constraint* confl = propagate();
+        Reason* confl = propagate();
         if (confl != nullptr) {
             S.stats.conflicts++;
             if (S.decisionLevel() == 0) {
@@ -246,7 +246,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                     if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
                     has_xors = xor_lines.size() > 0;
                     // The recovered xors are gone from the rows, so their variables may be
-                    // eliminated again, and the atmost lines may become counters.
+                    // eliminated again, and the atmost lines may become sequential counters.
                     recovered_xors.clear();
                     in_recovered_xor.clear();
                     continue;
@@ -258,10 +258,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!S.ok) return false;
                 continue;
             }
-            if (!counters_done && S.proof == nullptr && !has_xors &&
+            if (!atmosts_encoded && S.proof == nullptr && !has_xors &&
                 S.stats.conflicts >= S.settings.atmost_counters) {
-                counters_done = true;
-                if (!switchToCounters()) return false;
+                atmosts_encoded = true;
+                if (!encodeAtMostLines()) return false;
                 continue;
             }
             if (vivify_due) {

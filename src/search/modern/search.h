@@ -57,7 +57,7 @@ class ModernSearch final : public Searcher {
     // analyze.cpp
     // Learns from confl at the current level: learnt gets the asserting literal first and a
     // literal of the backjump level second; returns the glue.
-    int analyze(Constraint* confl, Vec<Lit>& learnt);
+    int analyze(Reason* confl, Vec<Lit>& learnt);
     // The true literals (assigned before t) that forced the true literal t; a learnt clause
     // resolved on counts as used.
     void reasonOf(Lit t, Vec<Lit>& out, bool resolved);
@@ -70,7 +70,7 @@ class ModernSearch final : public Searcher {
     bool takeClauseWatches();
     void returnClauseWatches();
     void watch(Clause* c);
-    Constraint* propagate();
+    Reason* propagate();
 
     // reduce.cpp
     // Records a learnt clause (the learn callback is told of it); null for a unit, which the
@@ -106,14 +106,14 @@ class ModernSearch final : public Searcher {
 
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
-    // the atmost lines that pay as counters by their clauses, and eliminates variables when
-    // only clauses are left. False when the problem is then unsatisfiable (S.ok is false).
-    bool switchToCounters();
+    // the atmost lines that pay as sequential counters by their clauses, and eliminates variables
+    // when only clauses are left. False when the problem is then unsatisfiable (S.ok is false).
+    bool encodeAtMostLines();
     // The replacement, with every watch in the Solver's lists.
-    bool encodeAtMosts();
-    bool encodeAtMost(const AtMost& a);
-    // Adds a counter clause at level 0; false when it is empty there.
-    bool addCounterClause(Vec<Lit>& ps);
+    bool replaceAtMostLines();
+    bool encodeSequentialCounter(const AtMost& a);
+    // Adds a clause of an encoding at level 0; false when it is empty there.
+    bool addEncodingClause(Vec<Lit>& ps);
 
     // counting.cpp
     // At level 0: whether clauses that share no literal need more true literals than the
@@ -193,12 +193,13 @@ class ModernSearch final : public Searcher {
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
 
-    // Whether the atmost lines became counters (S.settings.atmost_counters): a rule on counts,
-    // so runs stay repeatable. Problems that the native lines settle quickly (satisfiable
-    // schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like ones switch.
-    bool counters_done = false;
+    // Whether the atmost lines became sequential counters (S.settings.atmost_counters): a rule
+    // on counts, so runs stay repeatable. Problems that the native lines settle quickly
+    // (satisfiable schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like
+    // ones switch.
+    bool atmosts_encoded = false;
     bool counting_done = false;
-    // The variables of the problem; the counters' come after them and stay out of the model.
+    // The variables of the problem; the encodings' come after them and stay out of the model.
     int problem_vars = -1;
 
     bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }

@@ -74,7 +74,7 @@ void ModernSearch::vivify() {
             continue;
         }
         mustHold(S.bind(kept[0]));
-        if (Constraint* confl = propagate()) {
+        if (Reason* confl = propagate()) {
             S.ok = false;
             S.proofEmpty(confl);
             break;

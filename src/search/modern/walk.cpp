@@ -127,7 +127,7 @@ class Walker {
     void collectClauses() {
         for (int i = 0; i < S.constraints.size(); i++) {
             Constraint* con = S.constraints[i];
-            if (!con->is_clause) continue;
+            if (con->kind() != Kind::Clause) continue;
             Clause* c = static_cast<Clause*>(con);
             int start = lits.size();
             bool satisfied = false;

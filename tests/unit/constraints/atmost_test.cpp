@@ -104,10 +104,10 @@ std::string pigeons(int holes, int capacity, int extra) {
     return text;
 }
 
-// The modern search's one-shot runs turn atmost lines into counters after some conflicts: the
-// verdicts stay those of the native lines, the models satisfy the problem and hold its
-// variables only, and long lines of bound one stay native.
-TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
+// The modern search's one-shot runs turn atmost lines into sequential counters after some
+// conflicts: the verdicts stay those of the native lines, the models satisfy the problem and hold
+// its variables only, and long lines of bound one stay native.
+TEST(AtMost, SequentialCountersOfTheModernSearchKeepVerdictsAndModels) {
     std::string long_line = "xatmost 1";
     for (int x = 1; x <= 70; x++) long_line.append(" ").append(std::to_string(x));
     struct Case {
@@ -119,7 +119,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
         {pigeons(3, 1, 0), true, 0},
         {pigeons(3, 2, 1), false, 0},
         {pigeons(4, 3, 0), true, 0},
-        // Literals fixed at level 0 use up the bound before the line becomes a counter.
+        // Literals fixed at level 0 use up the bound before the line becomes a sequential counter.
         {pigeons(3, 2, 1) + "1 0\n", false, 0},
         {"1 0 -1 2 0 xatmost 3 1 2 3 4 5 0 3 4 0 -3 -4 0", true, 0},
         {long_line + " 0 xatmost 1 1 2 3 0 1 2 0", true, 1},
@@ -139,7 +139,7 @@ TEST(AtMost, CountersOfTheModernSearchKeepVerdictsAndModels) {
             if (after == 0) {
                 int native = 0;
                 for (int i = 0; i < p.S.constraints.size(); i++)
-                    native += dynamic_cast<AtMost*>(p.S.constraints[i]) != nullptr;
+                    native += p.S.constraints[i]->kind() == Kind::AtMost;
                 EXPECT_EQ(native, c.native_left);
             }
             if (!c.satisfiable) continue;

@@ -40,7 +40,7 @@ TEST(ExplainBefore, EveryKindOnAnIntactTrail) {
         Constraint* confl = nullptr;
         for (int d : c.decisions)
             if (confl == nullptr) confl = p.decide(d);
-        Constraint* from = c.explained == 0 ? confl : p.reasonOf(c.explained);
+        Reason* from = c.explained == 0 ? confl : p.reasonOf(c.explained);
         ASSERT_NE(from, nullptr);
         V reason = p.explainBefore(from, c.explained);
         int limit =

@@ -140,7 +140,7 @@ TEST(ModelChecker, ReadsKindsatReports) {
     Report unsat = readReport("MODEL:\n\nUNSATISFIABLE\n\n");
     EXPECT_EQ(unsat.verdict, Verdict::Unsatisfiable);
     EXPECT_EQ(unsat.error, "");
-    EXPECT_EQ(readReport("").verdict, Verdict::None);
+    EXPECT_FALSE(readReport("").verdict);
     // No variables at all: an empty model.
     EXPECT_EQ(readReport("MODEL:\n\nSATISFIABLE\n").error, "");
     EXPECT_EQ(readReport("MODEL:\n1,-1 ,\nSATISFIABLE\n").model, Model({1, -1}));

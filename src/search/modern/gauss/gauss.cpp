@@ -19,7 +19,7 @@ static Var findRoot(Vec<Var>& parent, Var x) {
 static Lit trueLit(Solver& S, Var x) { return Lit(x, S.value(x) == l_False); }
 
 void Gauss::clear() {
-    matrices.clear();
+    systems.clear();
     for (int i = 0; i < watches.size(); i++) watches[i].clear();
     conflict.clear();
 }
@@ -61,7 +61,7 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& re
         int64_t words = (width + 63) / 64;
         if (eliminate && g.size() > 1 && words * g.size() <= max_words) {
             eliminated = true;
-            addMatrix(S, lines, g, true);
+            addSystem(S, lines, g, true);
             if (!S.ok) return false;
         }
         // The lines stay rows of their own beside the reduced ones: a reduced row may be
@@ -69,34 +69,34 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& re
         for (int i = 0; i < g.size() && g[i] < xor_lines.size(); i++) {
             one.clear();
             one.push(g[i]);
-            addMatrix(S, lines, one, false);
+            addSystem(S, lines, one, false);
         }
     }
     return startRows(S);
 }
 
-void Gauss::addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate) {
-    matrices.push();
-    Matrix& m = matrices.last();
-    m.reduced = eliminate;
+void Gauss::addSystem(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate) {
+    systems.push();
+    XorSystem& sys = systems.last();
+    sys.reduced = eliminate;
     // Columns: the unassigned variables; assigned ones (level 0) move into the right-hand side.
     for (int i = 0; i < members.size(); i++) {
         const Line& line = lines[members[i]];
         for (int k = 0; k < line.size; k++) {
             Var x = var(line.lits[k]);
             if (S.value(x) != l_Undef || column_of[x] >= 0) continue;
-            column_of[x] = m.vars.size();
-            m.vars.push(x);
+            column_of[x] = sys.vars.size();
+            sys.vars.push(x);
         }
     }
-    int cols = m.vars.size();
-    m.words = (cols + 63) / 64;
+    int cols = sys.vars.size();
+    sys.words = (cols + 63) / 64;
     int rows = members.size();
-    m.bits.growTo(rows * m.words);
-    for (int c = 0; c < m.words * rows; c++) m.bits[c] = 0;
+    sys.bits.growTo(rows * sys.words);
+    for (int c = 0; c < sys.words * rows; c++) sys.bits[c] = 0;
     for (int r = 0; r < rows; r++) {
         const Line& line = lines[members[r]];
-        uint64_t* row = m.row(r);
+        uint64_t* row = sys.row(r);
         bool odd = false;
         for (int k = 0; k < line.size; k++) {
             Lit q = line.lits[k];
@@ -109,33 +109,33 @@ void Gauss::addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members
             int c = column_of[var(q)];
             row[c >> 6] ^= uint64_t(1) << (c & 63);
         }
-        m.rhs.push(odd);
+        sys.rhs.push(odd);
     }
-    for (int c = 0; c < cols; c++) column_of[m.vars[c]] = -1;
+    for (int c = 0; c < cols; c++) column_of[sys.vars[c]] = -1;
     if (!eliminate) return;
     int rank = 0;
     for (int c = 0; c < cols && rank < rows; c++) {
         int p = rank;
-        while (p < rows && !bit(m.row(p), c)) p++;
+        while (p < rows && !bit(sys.row(p), c)) p++;
         if (p == rows) continue;
         if (p != rank) {
-            for (int w = 0; w < m.words; w++) std::swap(m.row(p)[w], m.row(rank)[w]);
-            std::swap(m.rhs[p], m.rhs[rank]);
+            for (int w = 0; w < sys.words; w++) std::swap(sys.row(p)[w], sys.row(rank)[w]);
+            std::swap(sys.rhs[p], sys.rhs[rank]);
         }
-        const uint64_t* pivot = m.row(rank);
+        const uint64_t* pivot = sys.row(rank);
         for (int r = 0; r < rows; r++) {
-            if (r == rank || !bit(m.row(r), c)) continue;
-            uint64_t* row = m.row(r);
-            for (int w = c >> 6; w < m.words; w++) row[w] ^= pivot[w];
-            m.rhs[r] ^= m.rhs[rank];
+            if (r == rank || !bit(sys.row(r), c)) continue;
+            uint64_t* row = sys.row(r);
+            for (int w = c >> 6; w < sys.words; w++) row[w] ^= pivot[w];
+            sys.rhs[r] ^= sys.rhs[rank];
         }
         rank++;
     }
     // The rows past the rank are empty: an odd one is the contradiction 0 = 1.
     for (int r = rank; r < rows; r++)
-        if (m.rhs[r]) S.ok = false;
-    m.rhs.shrink(rows - rank);
-    m.bits.shrink((rows - rank) * m.words);
+        if (sys.rhs[r]) S.ok = false;
+    sys.rhs.shrink(rows - rank);
+    sys.bits.shrink((rows - rank) * sys.words);
 }
 
 // Calls f(c) for each column c of the row in [from, to) until f returns true; returns that
@@ -157,41 +157,42 @@ template <class F> static int scan(const uint64_t* row, int from, int to, F f) {
 }
 
 bool Gauss::startRows(Solver& S) {
-    for (int mi = 0; mi < matrices.size(); mi++) {
-        Matrix& m = matrices[mi];
-        int cols = m.vars.size();
-        m.watch.growTo(2 * m.rhs.size());
-        for (int r = 0; r < m.rhs.size(); r++) {
-            int first = scan(m.row(r), 0, cols, [](int) { return true; });
-            int second = scan(m.row(r), first + 1, cols, [](int) { return true; });
+    for (int si = 0; si < systems.size(); si++) {
+        XorSystem& sys = systems[si];
+        int cols = sys.vars.size();
+        sys.watch.growTo(2 * sys.rhs.size());
+        for (int r = 0; r < sys.rhs.size(); r++) {
+            int first = scan(sys.row(r), 0, cols, [](int) { return true; });
+            int second = scan(sys.row(r), first + 1, cols, [](int) { return true; });
             if (second < 0) {
                 // A row of one variable fixes it at the root; an empty one (its line is
                 // assigned at level 0) holds or contradicts.
-                m.watch[2 * r] = m.watch[2 * r + 1] = -1;
-                if (first < 0 && m.rhs[r]) S.ok = false;
-                if (first < 0 ? m.rhs[r] : !S.bind(Lit(m.vars[first], !m.rhs[r]))) return false;
+                sys.watch[2 * r] = sys.watch[2 * r + 1] = -1;
+                if (first < 0 && sys.rhs[r]) S.ok = false;
+                if (first < 0 ? sys.rhs[r] : !S.bind(Lit(sys.vars[first], !sys.rhs[r])))
+                    return false;
                 continue;
             }
-            m.watch[2 * r] = first;
-            m.watch[2 * r + 1] = second;
-            watches[m.vars[first]].push(RowWatch{mi, r});
-            watches[m.vars[second]].push(RowWatch{mi, r});
+            sys.watch[2 * r] = first;
+            sys.watch[2 * r + 1] = second;
+            watches[sys.vars[first]].push(RowWatch{si, r});
+            watches[sys.vars[second]].push(RowWatch{si, r});
         }
     }
     return true;
 }
 
-void Gauss::rowLits(Solver& S, Matrix& m, int r, Var skip, Vec<Lit>& out) {
-    scan(m.row(r), 0, m.vars.size(), [&](int c) {
-        if (m.vars[c] != skip) out.push(trueLit(S, m.vars[c]));
+void Gauss::rowLits(Solver& S, XorSystem& sys, int r, Var skip, Vec<Lit>& out) {
+    scan(sys.row(r), 0, sys.vars.size(), [&](int c) {
+        if (sys.vars[c] != skip) out.push(trueLit(S, sys.vars[c]));
         return false;
     });
 }
 
-static void dropWatch(Vec<Vec<Gauss::RowWatch>>& watches, Var x, int mi, int r) {
+static void dropWatch(Vec<Vec<Gauss::RowWatch>>& watches, Var x, int si, int r) {
     Vec<Gauss::RowWatch>& ws = watches[x];
     for (int i = 0; i < ws.size(); i++)
-        if (ws[i].matrix == mi && ws[i].row == r) {
+        if (ws[i].system == si && ws[i].row == r) {
             ws[i] = ws.last();
             ws.pop();
             return;
@@ -200,61 +201,61 @@ static void dropWatch(Vec<Vec<Gauss::RowWatch>>& watches, Var x, int mi, int r) 
 
 // Moves row r's watches to columns a and b; slot k's column is the one being propagated,
 // whose list the caller walks (keep: the entry stays there).
-void Gauss::setWatches(int mi, int r, int k, int a, int b, bool& keep) {
-    Matrix& m = matrices[mi];
-    int& mine = m.watch[2 * r + k];
-    int& theirs = m.watch[2 * r + 1 - k];
+void Gauss::setWatches(int si, int r, int k, int a, int b, bool& keep) {
+    XorSystem& sys = systems[si];
+    int& mine = sys.watch[2 * r + k];
+    int& theirs = sys.watch[2 * r + 1 - k];
     if (theirs != a && theirs != b) {
         int to = mine == a ? b : a;
-        dropWatch(watches, m.vars[theirs], mi, r);
+        dropWatch(watches, sys.vars[theirs], si, r);
         theirs = to;
-        watches[m.vars[to]].push(RowWatch{mi, r});
+        watches[sys.vars[to]].push(RowWatch{si, r});
     }
     int to = theirs == a ? b : a;
     if (to == mine)
         keep = true;
     else {
         mine = to;
-        watches[m.vars[to]].push(RowWatch{mi, r});
+        watches[sys.vars[to]].push(RowWatch{si, r});
     }
 }
 
-// Row r of matrix mi after the column in its watch slot k was assigned. False on a conflict.
-bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
-    Matrix& m = matrices[mi];
-    int cols = m.vars.size();
-    const uint64_t* row = m.row(r);
-    int c = m.watch[2 * r + k];
-    int other = m.watch[2 * r + 1 - k];
+// Row r of system si after the column in its watch slot k was assigned. False on a conflict.
+bool Gauss::visit(Solver& S, int si, int r, int k, bool& keep) {
+    XorSystem& sys = systems[si];
+    int cols = sys.vars.size();
+    const uint64_t* row = sys.row(r);
+    int c = sys.watch[2 * r + k];
+    int other = sys.watch[2 * r + 1 - k];
     int64_t passed = 0;
     auto account = [&](bool found) {
         S.row_scan_work += passed;
-        if (!m.reduced) return;
+        if (!sys.reduced) return;
         trial.columns += passed;
         trial.found += found;
     };
-    if (S.value(m.vars[other]) == l_Undef) {
+    if (S.value(sys.vars[other]) == l_Undef) {
         auto open = [&](int d) {
             passed++;
-            return d != other && S.value(m.vars[d]) == l_Undef;
+            return d != other && S.value(sys.vars[d]) == l_Undef;
         };
         // From the replaced watch on, so that assignments in column order cost one pass.
         int d = scan(row, c + 1, cols, open);
         if (d < 0) d = scan(row, 0, c, open);
         if (d >= 0) {
             account(false);
-            setWatches(mi, r, k, d, other, keep);
+            setWatches(si, r, k, d, other, keep);
             return true;
         }
     }
     // At most one unassigned column (or other was left assigned by a conflict): the parity of
     // the assigned ones, up to two unassigned and the two latest assigned columns.
-    bool odd = m.rhs[r];
+    bool odd = sys.rhs[r];
     int open[2] = {-1, -1};
     int latest = -1, second = -1;
     scan(row, 0, cols, [&](int e) {
         passed++;
-        Var x = m.vars[e];
+        Var x = sys.vars[e];
         if (S.value(x) == l_Undef) {
             if (open[0] < 0)
                 open[0] = e;
@@ -263,52 +264,52 @@ bool Gauss::visit(Solver& S, int mi, int r, int k, bool& keep) {
             return false;
         }
         odd ^= S.value(x) == l_True;
-        if (latest < 0 || S.trailPosition(x) > S.trailPosition(m.vars[latest])) {
+        if (latest < 0 || S.trailPosition(x) > S.trailPosition(sys.vars[latest])) {
             second = latest;
             latest = e;
-        } else if (second < 0 || S.trailPosition(x) > S.trailPosition(m.vars[second]))
+        } else if (second < 0 || S.trailPosition(x) > S.trailPosition(sys.vars[second]))
             second = e;
         return false;
     });
     account(open[1] < 0 && (open[0] >= 0 || odd));
     if (open[1] >= 0) {
-        setWatches(mi, r, k, open[0], open[1], keep);
+        setWatches(si, r, k, open[0], open[1], keep);
         return true;
     }
     if (open[0] >= 0) {
         // Forces its last unassigned variable; the watches go to it and the latest assigned
         // column, so that backtracking frees a watched column first.
-        setWatches(mi, r, k, open[0], latest, keep);
-        Var u = m.vars[open[0]];
+        setWatches(si, r, k, open[0], latest, keep);
+        Var u = sys.vars[open[0]];
         Vec<Lit>& why = reasons[u];
         why.clear();
-        rowLits(S, m, r, u, why);
-        reason_reduced[u] = m.reduced;
+        rowLits(S, sys, r, u, why);
+        reason_reduced[u] = sys.reduced;
         return S.bind(Lit(u, !odd), this);
     }
     if (odd) {
         keep = true;
-        conflict_reduced = m.reduced;
+        conflict_reduced = sys.reduced;
         conflict.clear();
-        rowLits(S, m, r, var_Undef, conflict);
+        rowLits(S, sys, r, var_Undef, conflict);
         return false;
     }
-    setWatches(mi, r, k, latest, second, keep);
+    setWatches(si, r, k, latest, second, keep);
     return true;
 }
 
-Constraint* Gauss::propagate(Solver& S, Lit p) {
+Reason* Gauss::propagate(Solver& S, Lit p) {
     Var x = var(p);
     Vec<RowWatch>& ws = watches[x];
     int i = 0, j = 0;
-    Constraint* confl = nullptr;
+    Reason* confl = nullptr;
     while (i < ws.size()) {
         RowWatch w = ws[i++];
-        Matrix& m = matrices[w.matrix];
-        int k = m.vars[m.watch[2 * w.row]] == x ? 0 : 1;
+        XorSystem& sys = systems[w.system];
+        int k = sys.vars[sys.watch[2 * w.row]] == x ? 0 : 1;
         bool keep = false;
         S.stats.inspects++;
-        if (!visit(S, w.matrix, w.row, k, keep)) confl = this;
+        if (!visit(S, w.system, w.row, k, keep)) confl = this;
         if (keep) ws[j++] = w;
         if (confl != nullptr) break;
     }

@@ -1,5 +1,5 @@
 // Gauss-Jordan elimination over the xor lines, for the modern search. The xor lines become
-// rows of GF(2) matrices, one per independent group of rows (rows that share no variable,
+// rows of GF(2) systems, one per independent group of rows (rows that share no variable,
 // directly or through other rows, are kept apart), bit-packed over the group's variables and
 // brought into reduced row form at the root before the search starts. Linear combinations of
 // the lines are what resolution on their CNF cannot find cheaply: a parity system without
@@ -25,13 +25,13 @@ namespace kindsat {
 
 class Xor;
 
-class Gauss : public Constraint {
+class Gauss : public Reason {
   public:
     // The bit storage (rows times 64-bit words) above which a group is not eliminated: its
     // lines then stay rows of their own, each watched the same way.
     static constexpr int64_t max_words = int64_t(1) << 22;
 
-    // At level 0: takes the xor lines into the matrices (the Solver's watch lists must no
+    // At level 0: takes the xor lines into the systems (the Solver's watch lists must no
     // longer hold them) and, with eliminate, brings each group into reduced form. The xors
     // recovered from clauses join the groups only when eliminating: alone, each would
     // propagate what its clauses do. False: the rows have no common solution, or a level-0
@@ -55,11 +55,9 @@ class Gauss : public Constraint {
     bool eliminated = false;                           // some group was reduced in the last build
     // The variable of p has just been assigned: visits the rows that watch it. Returns this
     // on a conflict, null otherwise.
-    Constraint* propagate(Solver& S, Lit p);
+    Reason* propagate(Solver& S, Lit p);
 
-    bool create(Solver&, Vec<int>&, Constraint**) override { return false; }
-    void remove(Solver&, bool) override {}
-    bool propagate(Solver&, Lit, bool&) override { return true; }
+    // The rows as they stood when they forced p serve both analyses.
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override { explainBefore(S, p, reasonOut); }
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "gauss"; }
@@ -69,7 +67,7 @@ class Gauss : public Constraint {
         int size;
     };
     struct RowWatch {
-        int matrix;
+        int system;
         int row;
     };
 
@@ -84,7 +82,8 @@ class Gauss : public Constraint {
     };
     Trial trial;
 
-    struct Matrix {
+    // The rows of one group, bit-packed over its variables (the columns).
+    struct XorSystem {
         bool reduced = false;
         Vec<Var> vars; // by column
         int words = 0;
@@ -93,20 +92,20 @@ class Gauss : public Constraint {
         Vec<int> watch;     // row r's two watched columns at 2r and 2r + 1
         uint64_t* row(int r) { return bits.data + int64_t(r) * words; }
     };
-    Vec<Matrix> matrices;
+    Vec<XorSystem> systems;
     Vec<Vec<RowWatch>> watches; // per variable: the rows watching it
-    Vec<int> column_of;         // per variable, in build: its column in the matrix at hand, or -1
+    Vec<int> column_of;         // per variable, in build: its column in the system at hand, or -1
     Vec<Vec<Lit>> reasons;      // per variable forced here: the true literals that forced it
     Vec<Lit> conflict;
     Vec<char> reason_reduced; // per variable forced here: whether by a reduced row
     bool conflict_reduced = false;
 
     void clear();
-    void addMatrix(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate);
+    void addSystem(Solver& S, const Vec<Line>& lines, const Vec<int>& members, bool eliminate);
     bool startRows(Solver& S);
-    bool visit(Solver& S, int mi, int r, int k, bool& keep);
-    void setWatches(int mi, int r, int k, int a, int b, bool& keep);
-    void rowLits(Solver& S, Matrix& m, int r, Var skip, Vec<Lit>& out);
+    bool visit(Solver& S, int si, int r, int k, bool& keep);
+    void setWatches(int si, int r, int k, int a, int b, bool& keep);
+    void rowLits(Solver& S, XorSystem& sys, int r, Var skip, Vec<Lit>& out);
 };
 
 } // namespace kindsat

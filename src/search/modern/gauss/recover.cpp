@@ -96,7 +96,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
     // size may share its variables to make half the patterns: most clauses share them with
     // none, and sorting them would cost more than the rest of the detection.
     auto candidate = [&](int i) {
-        if (!S.constraints[i]->is_clause) return false;
+        if (S.constraints[i]->kind() != Kind::Clause) return false;
         const Clause* c = static_cast<const Clause*>(S.constraints[i]);
         return c->size() >= min_recovered_xor && c->size() <= max_recovered_xor && distinctVars(c);
     };
@@ -177,7 +177,7 @@ int64_t recoverXors(Solver& S, Vec<Vec<Lit>>& out) {
     }
     auto eachWanted = [&](auto f) {
         for (int i = 0; i < S.constraints.size(); i++) {
-            if (!S.constraints[i]->is_clause) continue;
+            if (S.constraints[i]->kind() != Kind::Clause) continue;
             Clause* c = static_cast<Clause*>(S.constraints[i]);
             if (c->size() < 2 || c->size() >= max_recovered_xor || !distinctVars(c)) continue;
             for (int k = 0; k < c->size(); k++)

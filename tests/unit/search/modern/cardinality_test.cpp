@@ -55,7 +55,7 @@ TEST(Cardinality, CounterClausesForceWhatTheLineForces) {
         SCOPED_TRACE(text);
         Loaded line(text);
         Modern counters(text);
-        ASSERT_TRUE(counters.search.encodeAtMosts());
+        ASSERT_TRUE(counters.search.replaceAtMostLines());
         ASSERT_EQ(counters.S.propagate(), nullptr); // the counters' units
         // The line has gone; only its clauses are left.
         EXPECT_EQ(counters.clauses().size(), size_t(counters.S.constraints.size()));

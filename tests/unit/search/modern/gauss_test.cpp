@@ -1,4 +1,4 @@
-// The Gauss-Jordan rows of the modern search on small matrices: what elimination finds at the
+// The Gauss-Jordan rows of the modern search on small systems: what elimination finds at the
 // root, what each decision forces or refutes, the reasons given (true literals assigned
 // before the forced one), and propagation after backtracking.
 #include "search/modern/gauss/gauss.h"
@@ -23,7 +23,8 @@ struct Rows {
 
     Rows(const std::string& text, bool eliminate) : problem(text) {
         for (int i = 0; i < problem.S.constraints.size(); i++)
-            if (Xor* x = dynamic_cast<Xor*>(problem.S.constraints[i])) lines.push(x);
+            if (problem.S.constraints[i]->kind() == Kind::Xor)
+                lines.push(&as<Xor>(*problem.S.constraints[i]));
         built = gauss.build(problem.S, lines, {}, eliminate) && propagate();
     }
 
@@ -75,7 +76,7 @@ struct Case {
     Forced forced; // when consistent
 };
 
-TEST(Gauss, SmallMatrices) {
+TEST(Gauss, SmallSystems) {
     const Case cases[] = {
         {"one row forces its last variable", "xxor 1 2 3 0", true, {1, 2}, true, {{-3, 1, 2}}},
         {"a negated literal flips the parity", "xxor 1 -2 3 0", true, {1, 2}, true, {{3, 1, 2}}},

@@ -63,7 +63,7 @@ class Modern {
 
     // With the clause watches taken by the search: d true at a new level, propagated by the
     // search; the conflict, if any.
-    Constraint* decide(int d) {
+    Reason* decide(int d) {
         EXPECT_TRUE(S.assume(toLit(d)));
         return search.propagate();
     }
@@ -82,7 +82,7 @@ class Modern {
         for (int l = 0; l < S.watches.size(); l++)
             for (int i = 0; i < S.watches[l].size(); i++) {
                 Constraint* c = S.watches[l][i];
-                if (c->is_clause && static_cast<Clause*>(c)->learnt())
+                if (c->kind() == Kind::Clause && static_cast<Clause*>(c)->learnt())
                     watched.insert(static_cast<Clause*>(c));
             }
         EXPECT_TRUE(search.takeClauseWatches());
@@ -95,7 +95,7 @@ class Modern {
     std::set<std::vector<int>> clauses() const {
         std::set<std::vector<int>> out;
         for (int i = 0; i < S.constraints.size(); i++)
-            if (S.constraints[i]->is_clause)
+            if (S.constraints[i]->kind() == Kind::Clause)
                 out.insert(sorted(static_cast<const Clause*>(S.constraints[i])));
         return out;
     }

@@ -17,7 +17,7 @@ namespace {
 struct Answer {
     bool satisfiable;
     std::vector<int> model;
-    SearchStats stats;
+    Counters stats;
 };
 
 Answer solve(const Clauses& clauses, SearchKind search, bool eliminate,

@@ -51,7 +51,7 @@ TEST(Shrink, ALowerLevelsLiteralsBecomeItsImplicationPoint) {
         SCOPED_TRACE(c.why);
         Modern m(c.text);
         ASSERT_TRUE(m.search.takeClauseWatches());
-        Constraint* confl = nullptr;
+        Reason* confl = nullptr;
         for (int d : c.decisions) {
             ASSERT_EQ(confl, nullptr);
             confl = m.decide(d);
