@@ -71,8 +71,14 @@ static AtMost* lineToEncode(const Solver& S, Constraint* c, int64_t vars_before)
     return S.varsFit(vars_before + encoding_vars) ? a : nullptr;
 }
 
+bool ModernSearch::encodingDue() const {
+    return !atmosts_encoded && S.proof == nullptr && !has_xors &&
+           S.stats.conflicts >= S.settings.atmost_counters;
+}
+
 bool ModernSearch::encodeAtMostLines() {
     KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors);
+    atmosts_encoded = true;
     bool clauses_after = true;
     int64_t vars = S.varCount();
     for (int i = 0; i < S.constraints.size(); i++) {

@@ -315,9 +315,12 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
 }
 
-void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
+bool ModernSearch::eliminationDue() const { return eliminate_due; }
+
+bool ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
+    eliminate_due = false;
     // Xor rows, from lines or recovered from clauses, are built once per solve: none here.
-    if (!S.settings.eliminate || has_kinds || has_xors) return;
+    if (!S.settings.eliminate || has_kinds || has_xors) return true;
     returnClauseWatches();
     eliminate(frozen);
     mustHold(takeClauseWatches());
@@ -333,5 +336,6 @@ void ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
     for (int i = 0; i < marked.size(); i++) marked[i]->garbage = true;
     collectGarbage(marked);
     freeMarkedLearnts();
+    return S.ok;
 }
 } // namespace kindsat

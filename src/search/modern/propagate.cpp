@@ -90,6 +90,23 @@ bool ModernSearch::takeClauseWatches() {
            gauss.build(S, xor_lines, recovered_xors, S.settings.gauss && S.proof == nullptr);
 }
 
+// The reduced rows are kept only where their reasons pay for their upkeep, judged after a
+// trial of conflicts.
+bool ModernSearch::xorTrialDue() const { return has_xors && gauss.trialOver(S); }
+
+bool ModernSearch::endXorTrial() {
+    bool kept = gauss.pays(S);
+    if (S.verbosity >= 1) gauss.printTrial(S, kept);
+    if (kept) return true;
+    if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
+    has_xors = xor_lines.size() > 0;
+    // The recovered xors are gone from the rows, so their variables may be eliminated again,
+    // and the atmost lines may become sequential counters.
+    recovered_xors.clear();
+    in_recovered_xor.clear();
+    return true;
+}
+
 // In place: the clause addresses (8 bytes) overwrite the watches (12 bytes) front to back,
 // never one not yet read, and the block shrinks to them. New blocks for a million watches
 // would land beside the holes the freed ones leave, on pages of their own.

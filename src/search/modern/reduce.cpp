@@ -2,6 +2,8 @@
 // are kept for good, those up to 6 while they keep taking part in conflicts, and the rest
 // compete on glue and activity, three quarters of the unused ones going at every reduction. Deleted
 // clauses are marked first and leave the watch lists in one pass per list.
+#include <cmath>
+
 #include "constraints/clause.h"
 #include "global/sort.h"
 #include "search/modern/search.h"
@@ -106,7 +108,15 @@ void ModernSearch::reduce() {
     freeMarkedLearnts();
     subsumeLearnts();
     progressLine("reduce");
+    reduce_at = S.stats.conflicts +
+                int64_t(double(S.settings.reduce_interval) * std::sqrt(double(reduce_round)));
+    vivify_due = true;
+    // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses since may let
+    // more variables go.
+    eliminate_due = reduce_round >= 4 && (reduce_round & (reduce_round - 1)) == 0;
 }
+
+bool ModernSearch::reduceDue() const { return S.stats.conflicts >= reduce_at; }
 
 void ModernSearch::freeMarkedLearnts() { freeGarbage(S, learnts); }
 

@@ -5,7 +5,6 @@
 #include "search/modern/search.h"
 
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 
 #include "constraints/clause.h"
@@ -227,47 +226,26 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             if (rephaseDue()) rephase();
             if (!importClauses()) return false;
         }
-        if (S.stats.conflicts >= reduce_at) {
-            reduce();
-            reduce_at = S.stats.conflicts + int64_t(double(S.settings.reduce_interval) *
-                                                    std::sqrt(double(reduce_round)));
-            vivify_due = true;
-            // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses
-            // since may let more variables go.
-            eliminate_due = reduce_round >= 4 && (reduce_round & (reduce_round - 1)) == 0;
-        }
+        if (reduceDue()) reduce();
+        // At the root, each technique that is due runs in turn; then the search propagates what
+        // it fixed. Each one's predicate and action live in its file.
         if (S.decisionLevel() == 0) {
             simplifyAtRoot();
             if (!S.ok) return false;
-            if (has_xors && gauss.trialOver(S)) {
-                bool kept = gauss.pays(S);
-                if (S.verbosity >= 1) gauss.printTrial(S, kept);
-                if (!kept) {
-                    if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;
-                    has_xors = xor_lines.size() > 0;
-                    // The recovered xors are gone from the rows, so their variables may be
-                    // eliminated again, and the atmost lines may become sequential counters.
-                    recovered_xors.clear();
-                    in_recovered_xor.clear();
-                    continue;
-                }
-            }
-            if (eliminate_due) {
-                eliminate_due = false;
-                eliminateAgain(assumptions);
-                if (!S.ok) return false;
+            if (xorTrialDue()) {
+                if (!endXorTrial()) return false;
                 continue;
             }
-            if (!atmosts_encoded && S.proof == nullptr && !has_xors &&
-                S.stats.conflicts >= S.settings.atmost_counters) {
-                atmosts_encoded = true;
+            if (eliminationDue()) {
+                if (!eliminateAgain(assumptions)) return false;
+                continue;
+            }
+            if (encodingDue()) {
                 if (!encodeAtMostLines()) return false;
                 continue;
             }
-            if (vivify_due) {
-                vivify_due = false;
-                vivify();
-                if (!S.ok) return false;
+            if (vivifyDue()) {
+                if (!vivify()) return false;
                 continue;
             }
         }

@@ -71,6 +71,9 @@ class ModernSearch final : public Searcher {
     void returnClauseWatches();
     void watch(Clause* c);
     Reason* propagate();
+    // At the end of the reduced rows' trial: keeps them, or goes back to a row per line.
+    bool xorTrialDue() const;
+    bool endXorTrial();
 
     // reduce.cpp
     // Records a learnt clause (the learn callback is told of it); null for a unit, which the
@@ -81,6 +84,9 @@ class ModernSearch final : public Searcher {
     // newLearnt, then binds the asserting literal.
     void learn(Vec<Lit>& lits, int glue);
     void freeMarkedLearnts();
+    bool reduceDue() const;
+    // Drops the least useful learnt clauses, and schedules the next reduction, vivification and
+    // elimination.
     void reduce();
     // At level 0: drops the clauses, problem or learnt, that a true literal satisfies.
     void dropSatisfied();
@@ -100,14 +106,16 @@ class ModernSearch final : public Searcher {
     void restore(const Vec<Lit>& lits);
     void restoreAll();
     // During the search at level 0: eliminate once more on the problem's clauses; the learnt
-    // clauses that name an eliminated variable go.
-    void eliminateAgain(const Vec<Lit>& frozen);
+    // clauses that name an eliminated variable go. False when the problem is unsatisfiable.
+    bool eliminationDue() const;
+    bool eliminateAgain(const Vec<Lit>& frozen);
     void extendModel();
 
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
     // the atmost lines that pay as sequential counters by their clauses, and eliminates variables
     // when only clauses are left. False when the problem is then unsatisfiable (S.ok is false).
+    bool encodingDue() const;
     bool encodeAtMostLines();
     // The replacement, with every watch in the Solver's lists.
     bool replaceAtMostLines();
@@ -134,7 +142,10 @@ class ModernSearch final : public Searcher {
     void subsumeLearnts();
 
     // vivify.cpp
-    void vivify();
+    // At level 0: shortens the recent learnt clauses of low glue that propagation shows too
+    // long. False when the problem is unsatisfiable.
+    bool vivifyDue() const;
+    bool vivify();
     bool vivifyClause(Clause* c, Vec<Lit>& out);
 
     // The glue limits of the core and the middle tier: clauses that join two levels stay useful
@@ -180,24 +191,27 @@ class ModernSearch final : public Searcher {
     Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;
     double clause_bump = 1.0;
+    int fixed_at_simplify = -1;
+    // reduce.cpp
     int reduce_round = 0;
     int64_t reduce_at = 0;
-    int fixed_at_simplify = -1;
+    // vivify.cpp
     int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
     bool vivify_due = false;
+    // eliminate.cpp
     bool eliminate_due = false;
-
     bool elimination_done = false;
     int elimination_bound = 0; // the most clauses the next elimination may add per variable
     Vec<char> eliminated;
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
 
-    // Whether the atmost lines became sequential counters (S.settings.atmost_counters): a rule
-    // on counts, so runs stay repeatable. Problems that the native lines settle quickly
-    // (satisfiable schedules and queens: a few thousand conflicts) keep them; pigeon-hole-like
-    // ones switch.
+    // cardinality.cpp: whether the atmost lines became sequential counters
+    // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the
+    // native lines settle quickly (satisfiable schedules and queens: a few thousand conflicts) keep
+    // them; pigeon-hole-like ones switch.
     bool atmosts_encoded = false;
+    // counting.cpp
     bool counting_done = false;
     // The variables of the problem; the encodings' come after them and stay out of the model.
     int problem_vars = -1;

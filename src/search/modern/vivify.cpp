@@ -44,8 +44,11 @@ bool ModernSearch::vivifyClause(Clause* c, Vec<Lit>& out) {
     return !satisfied;
 }
 
-void ModernSearch::vivify() {
+bool ModernSearch::vivifyDue() const { return vivify_due; }
+
+bool ModernSearch::vivify() {
     KS_CHECK("solver", S.decisionLevel() == 0);
+    vivify_due = false;
     int64_t budget =
         S.stats.propagations + (S.stats.propagations - vivify_propagations) / vivify_share;
     Vec<Lit> kept;
@@ -82,6 +85,7 @@ void ModernSearch::vivify() {
     }
     vivify_propagations = S.stats.propagations;
     freeMarkedLearnts();
+    return S.ok;
 }
 
 } // namespace kindsat
