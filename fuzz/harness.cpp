@@ -50,7 +50,7 @@ bool unsatisfiableOrUnknown(const tools::Problem& problem) {
 
 // Reads the text (a copy: the reader cuts the buffer it is given) and solves it with one
 // search, checking what it answers against the lines as kindsat_formats read them.
-Outcome solveWith(SearchKind search, std::string text, const tools::ReadResult& read) {
+Outcome solveWith(Search search, std::string text, const tools::ReadResult& read) {
     Solver S;
     S.settings.eliminate = true;
     S.terminate = overBudget;
@@ -89,8 +89,8 @@ Outcome runInput(const uint8_t* data, size_t size) {
     if (namesTooManyVariables(data, size)) return Outcome::Skipped;
     std::string text(reinterpret_cast<const char*>(data), size);
     tools::ReadResult read = tools::readProblemText(text);
-    Outcome classic = solveWith(SearchKind::Classic, text, read);
-    Outcome modern = solveWith(SearchKind::Modern, text, read);
+    Outcome classic = solveWith(Search::Classic, text, read);
+    Outcome modern = solveWith(Search::Modern, text, read);
     // Where both searches finish, they agree.
     KS_CHECK("fuzz",
              classic == modern || classic == Outcome::Stopped || modern == Outcome::Stopped);

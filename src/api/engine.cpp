@@ -233,8 +233,8 @@ Statistics Engine::statistics() const {
 // The classic search knows nothing of eliminated variables: once it is chosen they come back
 // at once, before the lines that follow. The modern search is made at its next solve.
 void Engine::State::followSearch() {
-    if (solver.settings.search == SearchKind::Classic && solver.search != nullptr)
-        installSearch(solver, SearchKind::Classic);
+    if (solver.settings.search == Search::Classic && solver.search != nullptr)
+        installSearch(solver, Search::Classic);
 }
 
 void Engine::setSearch(Search search) {

@@ -60,9 +60,9 @@ bool parseSeconds(const char* text, double min, double max, SecondsValue& value)
 bool parseSearch(const char* text, double, double, SearchValue& value) {
     if (text == nullptr) return false;
     if (std::strcmp(text, "classic") == 0)
-        value = SearchKind::Classic;
+        value = Search::Classic;
     else if (std::strcmp(text, "modern") == 0)
-        value = SearchKind::Modern;
+        value = Search::Modern;
     else
         return false;
     return true;
@@ -108,7 +108,7 @@ bool setSeconds(double value, double min, double max, SecondsValue& field) {
 
 bool setSearch(double value, double, double, SearchValue& field) {
     if (!isBit(value)) return false;
-    field = value == 1 ? SearchKind::Modern : SearchKind::Classic;
+    field = value == 1 ? Search::Modern : Search::Classic;
     return true;
 }
 
@@ -155,7 +155,7 @@ Shown showSeconds(SecondsValue value, double min, double max) {
     return shown;
 }
 Shown showSearch(SearchValue value, double, double) {
-    return {"=NAME", "", value == SearchKind::Modern ? "modern" : "classic"};
+    return {"=NAME", "", value == Search::Modern ? "modern" : "classic"};
 }
 Shown showFile(const FileValue&, double, double) { return {"=FILE", "", ""}; }
 Shown showProofFormat(ProofFormatValue value, double, double) {

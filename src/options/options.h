@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "global/sort.h"
+#include "kindsat/solver.h"
 
 namespace kindsat {
 
-enum class SearchKind { Classic, Modern };
 enum class ProofFormatValue { binary, text };
 
 // The value types. Switches and the search are 0 and 1 in setOption (off/on, classic/modern);
@@ -24,7 +24,7 @@ using SwitchValue = bool;
 using IntValue = int64_t;
 using RealValue = double;
 using SecondsValue = double;
-using SearchValue = SearchKind;
+using SearchValue = Search;
 using FileValue = std::string; // empty: none
 
 // A row's largest value that stands for "no limit" ("none" in --help).
@@ -47,7 +47,7 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "stop the search after SECONDS of wall-clock time")                                          \
     X(conflicts, Int, no_count_limit, 0, no_count_limit, both,                                     \
       "stop the search right after its N-th conflict")                                             \
-    X(search, Search, SearchKind::Classic, 0, 1, both, "the search: classic or modern")            \
+    X(search, Search, Search::Classic, 0, 1, both, "the search: classic or modern")                \
     X(seed, Int, IntValue(initial_seed), 1, max_seed, both,                                        \
       "seed of the random choices (decisions, the walk)")                                          \
     X(random_decision_rate, Real, -1, 0, 1, both,                                                  \
@@ -100,13 +100,11 @@ struct Settings {
     KINDSAT_OPTIONS(KINDSAT_SETTING_FIELD)
 #undef KINDSAT_SETTING_FIELD
 
-    double randomRate(SearchKind kind) const {
+    double randomRate(Search kind) const {
         if (random_decision_rate >= 0) return random_decision_rate;
-        return kind == SearchKind::Classic ? 0.02 : 0.0;
+        return kind == Search::Classic ? 0.02 : 0.0;
     }
-    bool decideTrue(SearchKind kind) const {
-        return phase >= 0 ? phase == 1 : kind == SearchKind::Modern;
-    }
+    bool decideTrue(Search kind) const { return phase >= 0 ? phase == 1 : kind == Search::Modern; }
 };
 
 struct ProgramOptions {

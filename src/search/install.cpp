@@ -5,7 +5,7 @@
 
 namespace kindsat {
 
-void installSearch(Solver& S, SearchKind kind) {
+void installSearch(Solver& S, Search kind) {
     if (S.search != nullptr && S.search_kind == kind) return;
     if (S.search != nullptr) {
         S.backtrackTo(0);
@@ -13,7 +13,7 @@ void installSearch(Solver& S, SearchKind kind) {
         delete S.search;
     }
     S.search_kind = kind;
-    if (kind == SearchKind::Classic)
+    if (kind == Search::Classic)
         S.search = new ClassicSearch(S);
     else
         S.search = new ModernSearch(S);

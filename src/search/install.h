@@ -7,6 +7,6 @@ namespace kindsat {
 
 // At level 0: makes a search of kind the solver's, unless it has one of that kind already; the
 // search it had hands over first and goes.
-void installSearch(Solver& S, SearchKind kind);
+void installSearch(Solver& S, Search kind);
 
 } // namespace kindsat

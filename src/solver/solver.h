@@ -139,7 +139,7 @@ class Solver {
     // The search that solve runs, installed from outside (search/install.h), and its kind; a
     // search keeps its state from one solve to the next.
     Searcher* search = nullptr;
-    SearchKind search_kind = SearchKind::Classic;
+    Search search_kind = Search::Classic;
     // Where the DRAT proof goes; null: no proof (proof_log.cpp). A proof turns the settings
     // gauss and xor-recovery off: the reasons of combined rows do not follow from the
     // translation by unit propagation.

@@ -8,12 +8,12 @@
 namespace kindsat::test {
 
 inline ClassicSearch& classicOf(Solver& S) {
-    installSearch(S, SearchKind::Classic);
+    installSearch(S, Search::Classic);
     return *static_cast<ClassicSearch*>(S.search);
 }
 
 inline ModernSearch& modernOf(Solver& S) {
-    installSearch(S, SearchKind::Modern);
+    installSearch(S, Search::Modern);
     return *static_cast<ModernSearch*>(S.search);
 }
 

@@ -161,7 +161,7 @@ TruthValue ClassicSearch::search(int max_conflicts, int max_learnts, const Setti
                 return l_Undef;
             }
             S.stats.decisions++;
-            Var next = var_order.select(params.randomRate(SearchKind::Classic));
+            Var next = var_order.select(params.randomRate(Search::Classic));
             if (next == var_Undef) {
                 S.model.growTo(S.varCount());
                 for (Var x = 0; x < S.varCount(); x++) S.model[x] = S.value(x);

@@ -57,7 +57,7 @@ class ClassicSearch final : public Searcher {
     // The decision literal of an unassigned variable: its phase, else the default value.
     Lit decision(Var next) const {
         int p = next < S.phase.size() ? S.phase[next] : 0;
-        return Lit(next, p != 0 ? p < 0 : !S.settings.decideTrue(SearchKind::Classic));
+        return Lit(next, p != 0 ? p < 0 : !S.settings.decideTrue(Search::Classic));
     }
 
     Solver& S;

@@ -39,7 +39,7 @@ void ModernSearch::handOver() {
 
 void ModernSearch::addVar(Var x) {
     order.addVar(x);
-    original_phase.push(S.settings.decideTrue(SearchKind::Modern) ? 1 : -1);
+    original_phase.push(S.settings.decideTrue(Search::Modern) ? 1 : -1);
     saved_phase.push(original_phase.last());
     target_phase.push(0);
     best_phase.push(0);
@@ -81,7 +81,7 @@ void ModernSearch::backtrack(int level, bool save_phases) {
 // The most active unassigned variable, or with the chance of the random decision rate one drawn
 // from the heap (left in it: once assigned it is passed over there).
 Var ModernSearch::nextDecision() {
-    double rate = S.settings.randomRate(SearchKind::Modern);
+    double rate = S.settings.randomRate(Search::Modern);
     if (rate > 0 && order.heap.size() > 0 && randomFraction(decision_seed) < rate) {
         Var x = order.heap[randomIndex(decision_seed, order.heap.size())];
         if (S.value(x) == l_Undef && !isEliminated(x)) return x;

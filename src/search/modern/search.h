@@ -1,4 +1,4 @@
-// The modern search, chosen by SearchKind::Modern: conflict analysis on the intact trail with
+// The modern search, chosen by Search::Modern: conflict analysis on the intact trail with
 // recursive minimisation and the glue (LBD) of every learnt clause, a heap order with phase
 // saving, glue-driven restarts in a focused mode alternating with Luby restarts and target
 // phases in a stable mode, and learnt clauses kept in three tiers by glue. It shares the

@@ -131,7 +131,7 @@ TEST(AtMost, SequentialCountersOfTheModernSearchKeepVerdictsAndModels) {
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
             int vars = p.S.varCount();
-            installSearch(p.S, SearchKind::Modern);
+            installSearch(p.S, Search::Modern);
             p.S.settings.eliminate = true;
             p.S.settings.atmost_counters = after;
             p.S.settings.counting = false; // it would refute the pigeons before any counter
@@ -198,7 +198,7 @@ TEST(AtMost, CountingRefutesOnlyWhatTheSumProves) {
             SCOPED_TRACE(c.text + (counting ? ", counting" : ""));
             Loaded p(c.text);
             ASSERT_EQ(p.status, ParseStatus::Ok);
-            installSearch(p.S, SearchKind::Modern);
+            installSearch(p.S, Search::Modern);
             p.S.settings.counting = counting;
             EXPECT_EQ(p.S.solve(), c.satisfiable);
             if (!c.satisfiable) {

@@ -94,7 +94,7 @@ Ends endsOfProofFormat(double, double) {
 double number(bool value) { return value ? 1 : 0; }
 double number(IntValue value) { return double(value); }
 double number(double value) { return value; }
-double number(SearchKind value) { return value == SearchKind::Modern ? 1 : 0; }
+double number(Search value) { return value == Search::Modern ? 1 : 0; }
 double number(ProofFormatValue value) { return value == ProofFormatValue::text ? 1 : 0; }
 double number(const std::string&) { return 0; }
 

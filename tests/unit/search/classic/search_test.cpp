@@ -24,7 +24,7 @@ static const Lit x0(0, false), x1(1, false);
 
 TEST(Search, TwoNegativeLiterals) {
     Solver S;
-    installSearch(S, SearchKind::Classic);
+    installSearch(S, Search::Classic);
     ASSERT_TRUE(addProblem(S, {{-1, -2}}));
     EXPECT_TRUE(S.solve());
     // Two decisions, each making a variable false, and the last request that finds none.
@@ -96,7 +96,7 @@ TEST(Search, Assumptions) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         Solver S;
-        installSearch(S, SearchKind::Classic);
+        installSearch(S, Search::Classic);
         ASSERT_TRUE(addProblem(S, k.problem));
         Vec<Lit> assumptions;
         assumptions.push(toLit(k.assumption));
@@ -122,7 +122,7 @@ TEST(Search, RootConflictWithoutFailedBind) {
     std::vector<std::string> log;
     FakeConstraint refuter(log, "refuter", Wake::ConflictKeep);
     Solver S;
-    installSearch(S, SearchKind::Classic);
+    installSearch(S, Search::Classic);
     ASSERT_TRUE(addProblem(S, {{1, 2}, {1, -2}}));
     S.watches[index(x0)].push(&refuter);
     S.constraints.push(&refuter);
@@ -216,7 +216,7 @@ TEST(Solve, RestartLimits) {
     Clauses problem = pigeonHole(9, 8);
     for (int k = 0; k < 3; k++) problem.push_back({72 + 2 * k + 1, 72 + 2 * k + 2});
     Solver S;
-    installSearch(S, SearchKind::Classic);
+    installSearch(S, Search::Classic);
     ASSERT_TRUE(addProblem(S, problem));
     ASSERT_EQ(S.constraintCount(), 300);
     ConflictLog log{&S, {}};
@@ -279,7 +279,7 @@ TEST(Solve, RestartLimits) {
 TEST(Trace, OneConflict) {
     Clauses problem = {{1, 3, 4}, {1, 3, -4}};
     Solver S;
-    installSearch(S, SearchKind::Classic);
+    installSearch(S, Search::Classic);
     ASSERT_TRUE(addProblem(S, problem));
     S.verbosity = 2;
     bool result = false;
@@ -345,7 +345,7 @@ TEST(Solve, RandomProblemsAgreeWithEnumeration) {
         }
         SCOPED_TRACE(round);
         Solver S;
-        installSearch(S, SearchKind::Classic);
+        installSearch(S, Search::Classic);
         bool result = addProblem(S, problem) && S.solve();
         ASSERT_EQ(result, bruteForceModel(clauseProblem(problem)).has_value());
         if (result) {

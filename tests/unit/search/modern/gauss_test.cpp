@@ -246,7 +246,7 @@ TEST(Gauss, LongLineWorkIsLinear) {
     text += " 0\n";
     for (bool eliminate : {true, false}) {
         Loaded problem(text);
-        installSearch(problem.S, SearchKind::Modern);
+        installSearch(problem.S, Search::Modern);
         problem.S.settings.gauss = eliminate;
         ASSERT_TRUE(problem.S.solve());
         EXPECT_LT(problem.S.stats.inspects + problem.S.row_scan_work, int64_t(8) * n);

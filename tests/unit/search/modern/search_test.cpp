@@ -20,7 +20,7 @@ struct Answer {
     Counters stats;
 };
 
-Answer solve(const Clauses& clauses, SearchKind search, bool eliminate,
+Answer solve(const Clauses& clauses, Search search, bool eliminate,
              int rephase_interval = Settings().rephase_interval, int verbosity = 0) {
     Solver S;
     S.verbosity = verbosity;
@@ -38,9 +38,9 @@ TEST(ModernSearch, AgreesWithTheClassicSearchAndEliminationKeepsModels) {
         Clauses clauses = random3Cnf(seed, vars, vars * 37 / 10);
         // A chain of binary clauses gives elimination easy prey.
         for (int x = 1; x < 10; x++) clauses.push_back({-x, x + 1});
-        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
+        bool expected = solve(clauses, Search::Classic, false).satisfiable;
         for (bool eliminate : {false, true}) {
-            Answer a = solve(clauses, SearchKind::Modern, eliminate);
+            Answer a = solve(clauses, Search::Modern, eliminate);
             ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", eliminate " << eliminate;
             if (a.satisfiable) {
                 EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
@@ -64,8 +64,8 @@ TEST(ModernSearch, EliminationOverGatesKeepsVerdictsAndModels) {
                                         : randomCircuit(seed, inputs, gates, inputs + 1);
         Clauses extra = random3Cnf(seed, inputs + gates, 10 + int(seed % 30));
         if (seed % 8 != 0) clauses.insert(clauses.end(), extra.begin(), extra.end());
-        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
-        Answer a = solve(clauses, SearchKind::Modern, true);
+        bool expected = solve(clauses, Search::Classic, false).satisfiable;
+        Answer a = solve(clauses, Search::Modern, true);
         ASSERT_EQ(a.satisfiable, expected) << "seed " << seed;
         if (a.satisfiable) {
             EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
@@ -85,8 +85,8 @@ TEST(ModernSearch, EliminationDuringTheSearchKeepsVerdictsAndModels) {
     for (uint32_t seed = 1; seed <= 16; seed++) {
         Clauses clauses = random3Cnf(seed, 300, 1200 + 6 * int(seed % 12));
         for (int x = 1; x < 20; x++) clauses.push_back({-x, x + 1});
-        Answer plain = solve(clauses, SearchKind::Modern, false);
-        Answer a = solve(clauses, SearchKind::Modern, true);
+        Answer plain = solve(clauses, Search::Modern, false);
+        Answer a = solve(clauses, Search::Modern, true);
         ASSERT_EQ(a.satisfiable, plain.satisfiable) << "seed " << seed;
         if (a.satisfiable) {
             EXPECT_FALSE(tools::findBrokenLine(clauseProblem(clauses), a.model).has_value())
@@ -97,9 +97,9 @@ TEST(ModernSearch, EliminationDuringTheSearchKeepsVerdictsAndModels) {
 
 TEST(ModernSearch, PigeonHolesAndRepeatability) {
     for (int holes = 3; holes <= 7; holes++) {
-        EXPECT_FALSE(solve(pigeonHole(holes + 1, holes), SearchKind::Modern, true).satisfiable);
-        Answer a = solve(pigeonHole(holes, holes), SearchKind::Modern, true);
-        Answer b = solve(pigeonHole(holes, holes), SearchKind::Modern, true);
+        EXPECT_FALSE(solve(pigeonHole(holes + 1, holes), Search::Modern, true).satisfiable);
+        Answer a = solve(pigeonHole(holes, holes), Search::Modern, true);
+        Answer b = solve(pigeonHole(holes, holes), Search::Modern, true);
         ASSERT_TRUE(a.satisfiable);
         EXPECT_EQ(a.model, b.model);
         EXPECT_EQ(a.stats.conflicts, b.stats.conflicts);
@@ -117,10 +117,10 @@ TEST(ModernSearch, RephasesAndWalksKeepAnswers) {
         Clauses clauses = random3Cnf(seed, 150, 639);
         clauses.push_back({1});
         clauses.push_back({1, 155});
-        bool expected = solve(clauses, SearchKind::Classic, false).satisfiable;
+        bool expected = solve(clauses, Search::Classic, false).satisfiable;
         for (bool eliminate : {false, true}) {
             testing::internal::CaptureStdout();
-            Answer a = solve(clauses, SearchKind::Modern, eliminate, 10, 1);
+            Answer a = solve(clauses, Search::Modern, eliminate, 10, 1);
             walks +=
                 testing::internal::GetCapturedStdout().find("Modern -- walk") != std::string::npos;
             ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", eliminate " << eliminate;
