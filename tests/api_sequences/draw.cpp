@@ -126,7 +126,7 @@ Trace drawTrace(uint64_t seed) {
     Engine judge;
 
     Trace trace{"# seed " + std::to_string(seed)};
-    if (random.chance(15)) trace.push_back(random.chance(50) ? "proof text" : "proof binary");
+    if (random.chance(3)) trace.push_back(random.chance(50) ? "proof text" : "proof binary");
     if (random.chance(50)) trace.push_back("search modern");
     bool import_set = false;
     int rounds = random.between(1, 8);

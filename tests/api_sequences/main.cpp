@@ -29,7 +29,7 @@ void print(const char* name, const Outcome& outcome, const Trace& trace) {
     }
     std::printf("%s: %s%s%s at line %zu: %s\n", name, outcome.failure.c_str(),
                 outcome.detail.empty() ? "" : ": ", outcome.detail.c_str(), outcome.line + 1,
-                outcome.line < trace.size() ? trace[outcome.line].c_str() : "");
+                outcome.line < trace.size() ? trace[outcome.line].c_str() : "(the end)");
 }
 
 // Shrinks the failing trace, saves both, and prints the small one.

@@ -13,6 +13,8 @@
 
 #include "sequences.h"
 #include "support/add_line.h"
+#include "support/run.h"
+#include "tools/translate.h"
 
 namespace kindsat::test {
 
@@ -90,6 +92,9 @@ struct Run {
     std::atomic<bool> interrupted{false};
     Statistics statistics; // after the last solve
     std::string proof_path;
+    // The proof can be checked: it was asked for before any constraint, a solve refuted the
+    // constraints, and no clause was imported (imports are not justified in it).
+    bool proof_from_start = false, refuted = false, imported = false;
     std::string callback_fault; // callbacks may not throw: they leave what they saw here
     Outcome outcome;
 
@@ -104,6 +109,7 @@ struct Run {
     void checkModel();
     void checkUnsatisfiable();
     void checkLearnt();
+    void checkProof();
     void call(const std::string& text);
 };
 
@@ -119,6 +125,7 @@ void Run::setImport(const std::string& kind) {
         if (!clause.empty() || glue != 0)
             callback_fault = "import callback given a clause that is not empty";
         if (imports.empty()) return false;
+        imported = true;
         clause = imports.front().first;
         glue = imports.front().second;
         imports.pop_front();
@@ -175,6 +182,7 @@ void Run::checkUnsatisfiable() {
     std::vector<int> failed;
     for (int lit : assumptions)
         if (engine.failed(lit)) failed.push_back(lit);
+    refuted = refuted || failed.empty();
     std::set<int> assumed(assumptions.begin(), assumptions.end());
     for (int lit : {1, -1, problem.var_count + 1})
         if (!assumed.count(lit) && engine.failed(lit))
@@ -204,6 +212,29 @@ void Run::checkLearnt() {
             fail("learnt clause does not follow from the constraints", litsText(clause));
     }
     learnt.clear();
+}
+
+// drat-trim from the build's snapshot, else on PATH; none: proofs are not checked.
+const std::string& dratTrim() {
+    static const std::string path =
+        std::string(KINDSAT_DRAT_TRIM).empty() ? findProgram("drat-trim") : KINDSAT_DRAT_TRIM;
+    return path;
+}
+
+void Run::checkProof() {
+    if (proof_path.empty()) return;
+    if (Error e = engine.closeProof()) fail("closeProof cannot write the proof", e.message);
+    if (!proof_from_start || !refuted || imported || dratTrim().empty()) return;
+    TempFile cnf(tools::dimacsText(tools::toCnf(problem)));
+    RunResult check = runProgram({dratTrim(), cnf.path(), proof_path});
+    std::erase(check.out, '\r'); // drat-trim's progress lines
+    std::istringstream lines(check.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("s ", 0) == 0) {
+            if (line == "s VERIFIED") return;
+            fail("drat-trim does not verify the proof", line);
+        }
+    fail("drat-trim does not verify the proof", "no verdict: " + check.err);
 }
 
 void Run::solve() {
@@ -333,6 +364,7 @@ void Run::call(const std::string& text) {
         if (fd < 0) fail("cannot make a temporary proof file");
         close(fd);
         proof_path = path;
+        proof_from_start = problem.lines.empty();
         if (Error e = engine.writeProof(proof_path, format == "text"))
             fail("writeProof refused a writable file", e.message);
     } else if (op == "move") {
@@ -352,10 +384,13 @@ void Run::call(const std::string& text) {
 
 Outcome runTrace(const Trace& trace) {
     Run run;
-    for (size_t i = 0; i < trace.size(); i++) {
-        if (trace[i].empty() || trace[i][0] == '#') continue;
+    for (size_t i = 0; i <= trace.size(); i++) {
+        if (i < trace.size() && (trace[i].empty() || trace[i][0] == '#')) continue;
         try {
-            run.call(trace[i]);
+            if (i < trace.size())
+                run.call(trace[i]);
+            else
+                run.checkProof();
         } catch (const Failure& f) {
             run.outcome.failure = f.what;
             run.outcome.detail = f.detail;
