@@ -6,12 +6,14 @@
 //   kindsat_api_sequences --shrink FILE [--traces DIR]
 //
 // Sequence k of a run has the seed FIRST + k; COUNT 0 runs until --time seconds have passed.
-// A failing seed S is saved as DIR/api-seq-S.trace and, shrunk, as DIR/api-seq-S-small.trace.
+// A failing seed S is saved as DIR/api-seq-S.trace and, shrunk, as DIR/api-seq-S-small.trace;
+// after ten seeds with the same failure, further ones are only counted.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +23,8 @@
 using namespace kindsat::test;
 
 namespace {
+
+const long kept_per_failure = 10;
 
 void print(const char* name, const Outcome& outcome, const Trace& trace) {
     if (outcome.failure.empty()) {
@@ -32,10 +36,8 @@ void print(const char* name, const Outcome& outcome, const Trace& trace) {
                 outcome.line < trace.size() ? trace[outcome.line].c_str() : "(the end)");
 }
 
-// Shrinks the failing trace, saves both, and prints the small one.
-void save(const std::string& dir, const std::string& name, const Trace& trace,
-          const Outcome& outcome) {
-    Trace small = shrinkTrace(trace, outcome.failure);
+// Saves the failing trace and its shrunk copy, and prints the small one.
+void save(const std::string& dir, const std::string& name, const Trace& trace, const Trace& small) {
     std::string path = dir + "/" + name;
     writeTrace(path + ".trace", trace);
     writeTrace(path + "-small.trace", small);
@@ -48,6 +50,7 @@ int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::st
     auto start = std::chrono::steady_clock::now();
     std::atomic<long> next{0}, sequences{0}, solves{0}, sat{0}, unsat{0}, unknown{0}, failures{0};
     std::mutex output;
+    std::map<std::string, long> failure_counts;
     auto work = [&] {
         for (long k; (k = next++) < count || count == 0;) {
             std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -62,12 +65,18 @@ int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::st
             unknown += outcome.unknown;
             if (outcome.failure.empty()) continue;
             failures++;
+            {
+                // A fault that many seeds find is saved a few times, then only counted.
+                std::lock_guard<std::mutex> lock(output);
+                if (++failure_counts[outcome.failure] > kept_per_failure) continue;
+            }
+            Trace small = shrinkTrace(trace, outcome.failure);
             std::lock_guard<std::mutex> lock(output);
             std::string name = "api-seq-" + std::to_string(seed);
             print(name.c_str(), outcome, trace);
             if (outcome.invalid)
                 std::printf("  (the drawing made a clause that does not follow)\n");
-            save(dir, name, trace, outcome);
+            save(dir, name, trace, small);
             std::fflush(stdout);
         }
     };
@@ -79,6 +88,8 @@ int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::st
                 "%ld unknown), %ld failures, %.0f s\n",
                 (unsigned long long)first, sequences.load(), solves.load(), sat.load(),
                 unsat.load(), unknown.load(), failures.load(), spent.count());
+    for (const auto& [failure, times] : failure_counts)
+        std::printf("  %ld times: %s\n", times, failure.c_str());
     return failures == 0 ? 0 : 1;
 }
 
@@ -125,7 +136,7 @@ int main(int argc, char** argv) {
         if (!shrink.empty() && !outcome.failure.empty()) {
             std::string name = path.substr(path.find_last_of('/') + 1);
             if (name.ends_with(".trace")) name.resize(name.size() - 6);
-            save(dir, name, trace, outcome);
+            save(dir, name, trace, shrinkTrace(trace, outcome.failure));
         }
         return outcome.failure.empty() ? 0 : 1;
     }
