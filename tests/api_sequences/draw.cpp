@@ -126,7 +126,10 @@ Trace drawTrace(uint64_t seed) {
     Engine judge;
 
     Trace trace{"# seed " + std::to_string(seed)};
-    if (random.chance(3)) trace.push_back(random.chance(50) ? "proof text" : "proof binary");
+    if (random.chance(4)) {
+        const char* formats[] = {"text", "binary", "binary", "unwritable"};
+        trace.push_back(std::string("proof ") + formats[random.below(4)]);
+    }
     if (random.chance(50)) trace.push_back("search modern");
     bool import_set = false;
     int rounds = random.between(1, 8);
@@ -183,6 +186,19 @@ Trace drawTrace(uint64_t seed) {
             case 9:
                 trace.push_back("move");
                 break;
+            case 10: {
+                // A number the engine must refuse, which changes nothing.
+                int bad = random.chance(50)   ? 0
+                          : random.chance(50) ? (1 << 30) + 1
+                                              : -(1 << 30) - 1;
+                const char* calls[] = {"assume", "phase", "clause", "xor"};
+                std::string call = calls[random.below(4)];
+                std::vector<int> lits{bad};
+                if (call == "clause" || call == "xor")
+                    lits = {randomLit(random, shape.vars), bad, randomLit(random, shape.vars)};
+                trace.push_back(call + " " + litsText(lits));
+                break;
+            }
             default:
                 break;
             }

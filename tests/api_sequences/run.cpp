@@ -79,6 +79,7 @@ struct Run {
     Problem problem; // the lines the engine took
     std::set<int> named;
     std::vector<int> assumptions;
+    bool assumption_refused = false; // the next solve answers Unknown at once (README)
     std::deque<std::pair<std::vector<int>, int>> imports; // not handed over yet
     struct Learnt {
         std::vector<int> clause;
@@ -113,8 +114,24 @@ struct Run {
     void call(const std::string& text);
 };
 
+// The error of a list of literals: the first 0 or number above 2^30 in it decides.
+ErrorCode literalsError(const std::vector<int>& lits) {
+    for (int lit : lits)
+        if (lit == 0 || std::abs(lit) > 1 << 30)
+            return lit == 0 ? ErrorCode::Zero : ErrorCode::OutOfRange;
+    return ErrorCode::None;
+}
+
 void Run::add(const Line& line) {
-    if (Error e = addLine(engine, line)) return;
+    Error e = addLine(engine, line);
+    // Every list of valid literals is a clause or an xor line; the other kinds are judged by
+    // the engine.
+    if ((line.kind == Kind::Clause || line.kind == Kind::Xor) &&
+        e.code != literalsError(line.numbers))
+        fail("the add of a line answers with the wrong error", callText(line));
+    if (e) return;
+    if (engine.verdict() != Verdict::Unknown || engine.value(1) != Value::Unknown)
+        fail("an answer left standing after an add");
     problem.lines.push_back(line);
     for (int lit : literals(line)) named.insert(std::abs(lit));
     countVars(problem);
@@ -276,8 +293,12 @@ void Run::solve() {
         checkUnsatisfiable();
     } else {
         outcome.unknown++;
-        if (!terminated && !interrupted) fail("Unknown without an interrupt or a terminate");
+        if (!terminated && !interrupted && !assumption_refused)
+            fail("Unknown without an interrupt or a terminate");
     }
+    if (assumption_refused && verdict != Verdict::Unknown)
+        fail("an answer after a refused assumption");
+    assumption_refused = false;
     assumptions.clear();
 }
 
@@ -311,12 +332,18 @@ void Run::call(const std::string& text) {
     } else if (op == "phase") {
         int lit;
         in >> lit;
-        if (engine.setPhase(lit)) fail("setPhase refused a literal", std::to_string(lit));
+        if (engine.setPhase(lit).code != literalsError({lit}))
+            fail("setPhase answers with the wrong error", std::to_string(lit));
     } else if (op == "assume") {
         int lit;
         in >> lit;
-        if (engine.assume(lit)) fail("assume refused a literal", std::to_string(lit));
-        assumptions.push_back(lit);
+        Error e = engine.assume(lit);
+        if (e.code != literalsError({lit}))
+            fail("assume answers with the wrong error", std::to_string(lit));
+        if (!e) assumptions.push_back(lit);
+        if (!e && engine.verdict() != Verdict::Unknown)
+            fail("an answer left standing after an assume");
+        assumption_refused = assumption_refused || e;
     } else if (op == "import-kind") {
         std::string kind;
         in >> kind;
@@ -359,6 +386,13 @@ void Run::call(const std::string& text) {
     } else if (op == "proof") {
         std::string format;
         in >> format;
+        if (format == "unwritable") {
+            if (engine.writeProof("/nonexistent/proof.drat").code != ErrorCode::ProofFile)
+                fail("writeProof takes a path that cannot be written");
+            // The engine ends an earlier proof here: it is no longer checked.
+            proof_from_start = false;
+            return;
+        }
         char path[] = "/tmp/kindsat-api-proof-XXXXXX";
         int fd = mkstemp(path);
         if (fd < 0) fail("cannot make a temporary proof file");
