@@ -1,0 +1,62 @@
+// What a line of each kind says about an assignment, from its numbers alone: the tools check
+// models with it, and debug builds of the library check every model they answer with.
+// Atmost and xor count the set of their literals (a literal given twice counts once, a
+// literal and its negation both count); a matrix holds when some row fits.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "constraints/kinds.h"
+
+namespace kindsat {
+
+// The signed literals among a line's numbers: all but an atmost's bound and a matrix's column
+// count and rows.
+inline std::span<const int> lineLiterals(Kind kind, std::span<const int> numbers) {
+    switch (kind) {
+    case Kind::Clause:
+    case Kind::Xor:
+        return numbers;
+    case Kind::AtMost:
+        return numbers.subspan(1);
+    case Kind::Matrix:
+        return numbers.subspan(1, size_t(numbers[0]));
+    }
+    return numbers;
+}
+
+// is_true(d) tells whether the literal of the signed number d is true.
+template <class IsTrue>
+bool lineHolds(Kind kind, std::span<const int> numbers, const IsTrue& is_true) {
+    std::span<const int> lits = lineLiterals(kind, numbers);
+    auto true_count = [&] {
+        std::vector<int> set(lits.begin(), lits.end());
+        std::sort(set.begin(), set.end());
+        set.erase(std::unique(set.begin(), set.end()), set.end());
+        return int(std::count_if(set.begin(), set.end(), is_true));
+    };
+    switch (kind) {
+    case Kind::Clause:
+        return std::any_of(lits.begin(), lits.end(), is_true);
+    case Kind::AtMost:
+        return true_count() <= numbers[0];
+    case Kind::Xor:
+        return true_count() % 2 == 0;
+    case Kind::Matrix: {
+        size_t ncols = lits.size();
+        for (size_t row = ncols + 1; row + ncols <= numbers.size(); row += ncols) {
+            bool fits = true;
+            for (size_t c = 0; c < ncols && fits; c++)
+                fits = numbers[row + c] == 2 || (numbers[row + c] == 3) == is_true(lits[c]);
+            if (fits) return true;
+        }
+        return false;
+    }
+    }
+    return false;
+}
+
+} // namespace kindsat
