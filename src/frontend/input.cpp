@@ -1,5 +1,8 @@
 #include "frontend/input.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -260,6 +263,13 @@ Input readInput(const char* path) {
     else
         decompress(in);
     return in;
+}
+
+bool isInputFile(const char* input_path, const char* path) {
+    struct stat input, other;
+    bool from_stdin = std::strcmp(input_path, "-") == 0;
+    if ((from_stdin ? fstat(STDIN_FILENO, &input) : stat(input_path, &input)) != 0) return false;
+    return stat(path, &other) == 0 && input.st_dev == other.st_dev && input.st_ino == other.st_ino;
 }
 
 std::string inputError(const Input& input, const char* path) {

@@ -21,6 +21,10 @@ struct Input {
 
 Input readInput(const char* path);
 
+// Whether path names the file that readInput(input_path) reads (standard input for "-"), by
+// device and inode: through a symbolic or a hard link too.
+bool isInputFile(const char* input_path, const char* path);
+
 // "ERROR! Could not open file: %s" or "ERROR! Could not read file: %s", with what is missing
 // when a decompression library was not built in.
 std::string inputError(const Input& input, const char* path);

@@ -86,16 +86,19 @@ int main(int argc, char** argv) {
         return 0;
     }
     installLimits(*S, options);
+    const char* path = argv[line.arguments[0]];
     if (!options.proof.empty()) {
-        proof = new ProofWriter();
-        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
-            std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+        if (isInputFile(path, options.proof.c_str())) {
+            std::fprintf(stderr, "ERROR! The proof file is the input file: %s\n",
+                         options.proof.c_str());
             return 1;
         }
+        // The kinds write no proof line while they are read; the file is opened only after
+        // the problem has been read whole, so that an input error leaves it as it was.
+        proof = new ProofWriter();
         S->proof = proof;
     }
 
-    const char* path = argv[line.arguments[0]];
     Input input = readInput(path);
     if (input.status != InputStatus::Ok) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
@@ -111,10 +114,17 @@ int main(int argc, char** argv) {
         reader->printError(stderr);
         return finish(1);
     case ParseStatus::Unsatisfiable:
-        S->proofEmpty(nullptr);
-        return finish(report.trivial());
     case ParseStatus::Ok:
         break;
+    }
+    if (proof != nullptr &&
+        !proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
+        std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+        return 1;
+    }
+    if (status == ParseStatus::Unsatisfiable) {
+        S->proofEmpty(nullptr);
+        return finish(report.trivial());
     }
 
     // One solve, or one per cube, of a problem that nothing is added to later: the modern search

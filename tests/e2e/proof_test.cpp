@@ -4,6 +4,8 @@
 // limit or a signal stop, and a proof that cannot be written is an error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -210,6 +212,43 @@ TEST(Proof, ProofFileErrors) {
         RunResult r = runKindsat(args);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.exit_code, 1);
+    }
+}
+
+// The proof file is truncated only once the input has been read whole, and never when it is the
+// input itself, however it is named.
+TEST(Proof, InputIsNeverLostToTheProof) {
+    const std::string text = pigeonsText(3, 2);
+    TempFile problem(text);
+    const std::string symlink = problem.path() + ".symlink", hardlink = problem.path() + ".link";
+    ASSERT_EQ(::symlink(problem.path().c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(problem.path().c_str(), hardlink.c_str()), 0);
+    const std::string refused = "ERROR! The proof file is the input file: ";
+    struct Case {
+        std::string input, proof, err;
+    } cases[] = {
+        {problem.path(), problem.path(), refused + problem.path() + "\n"},
+        {problem.path(), symlink, refused + symlink + "\n"},
+        {symlink, problem.path(), refused + problem.path() + "\n"},
+        {problem.path(), hardlink, refused + hardlink + "\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runKindsat({c.input, "--proof=" + c.proof});
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(fileText(problem.path()), text);
+    }
+    ::unlink(symlink.c_str());
+    ::unlink(hardlink.c_str());
+
+    // An input that cannot be read or parsed leaves an earlier proof as it was.
+    const std::string earlier = "an earlier proof";
+    TempFile proof(earlier, ".drat"), bad("p cnf 2 1\n1 x 0\n");
+    for (const std::string& input : {bad.path(), std::string("/nonexistent/p.cnf")}) {
+        RunResult r = runKindsat({input, "--proof=" + proof.path()});
+        EXPECT_EQ(r.exit_code, 1) << input;
+        EXPECT_EQ(fileText(proof.path()), earlier) << input;
     }
 }
 
