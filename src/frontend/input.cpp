@@ -21,6 +21,8 @@
 #include <zstd.h>
 #endif
 
+#include "global/memory.h"
+
 namespace kindsat {
 
 namespace {
@@ -49,14 +51,20 @@ Format formatOf(const Text& text) {
     return Format::Plain;
 }
 
-// The decompressed text, grown as the decoder asks for room.
+// The decompressed text, grown as the decoder asks for room, beside the held bytes of the
+// compressed input: the two together stay within the memory limit, so that a small archive of
+// a huge text fails as soon as its text cannot fit.
 class Output {
   public:
+    explicit Output(size_t held) : held_(held) {}
     ~Output() { safeFree(data_); }
     // Where the decoder may write next, and how many bytes (at least 65535) it may write.
     char* room(size_t& free) {
         if (capacity_ - length_ < 65536) {
             capacity_ = capacity_ < 65536 ? 65536 * 2 : capacity_ * 2;
+            int64_t left = memoryLimit() - int64_t(held_);
+            if (int64_t(capacity_) > left) capacity_ = size_t(std::max(left, int64_t(0)));
+            if (capacity_ < length_ + 65536) allocationTooLarge();
             data_ = safeRealloc(data_, capacity_);
         }
         free = capacity_ - length_ - 1; // one byte stays for the terminating zero
@@ -73,6 +81,7 @@ class Output {
     }
 
   private:
+    size_t held_;
     char* data_ = nullptr;
     size_t length_ = 0, capacity_ = 0;
 };
@@ -234,7 +243,7 @@ void decompress(Input& in) {
     case Format::Plain:
         break;
     }
-    Output out;
+    Output out(in.text.length);
     bool ok = decode != nullptr && decode(in.text, out);
     safeFree(in.text.data);
     in.text = Text{nullptr, 0};

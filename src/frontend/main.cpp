@@ -99,6 +99,12 @@ int main(int argc, char** argv) {
         S->proof = proof;
     }
 
+    // Memory that runs out while the problem is read is the problem's size, not a fault.
+    static const char* reading = path;
+    out_of_memory = [] {
+        std::fprintf(stderr, "ERROR! Not enough memory to read file: %s\n", reading);
+        std::exit(finish(1));
+    };
     Input input = readInput(path);
     if (input.status != InputStatus::Ok) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
@@ -122,6 +128,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
         return 1;
     }
+    out_of_memory = nullptr;
     if (status == ParseStatus::Unsatisfiable) {
         S->proofEmpty(nullptr);
         return finish(report.trivial());

@@ -6,8 +6,13 @@
 #include <string_view>
 
 #include "constraints/kinds.h"
+#include "global/memory.h"
 
 namespace kindsat {
+
+// The memory held is weighed once per this many constraint lines: often enough that a problem
+// grows little between two weighings, rarely enough to cost nothing.
+constexpr int lines_per_weighing = 1 << 16;
 
 ProblemReader::~ProblemReader() {
     for (int i = 0; i < prototypes.size(); i++) delete prototypes[i];
@@ -31,6 +36,7 @@ Text readFile(FILE* file) {
     while (!std::feof(file)) {
         while (capacity - length < chunk) {
             capacity *= 2;
+            if (int64_t(capacity) > memoryLimit()) allocationTooLarge();
             data = safeRealloc(data, capacity);
         }
         length += std::fread(data + length, 1, chunk, file);
@@ -231,6 +237,7 @@ ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int&
     const char* end = text + length;
     Vec<int> ints;
     layout = Layout{text};
+    const int64_t memory_limit = memoryLimit();
     error = nullptr;
     error_line = 0;
     for (;;) {
@@ -274,6 +281,13 @@ ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int&
         if (status != NumberStatus::Ok) return numberError(status, *cursor);
         if (strict && !checkConstraint(line, kind)) return ParseStatus::SyntaxError;
         addConstraint(S, ints, kind, unwatched);
+        // The problem held so far, the text and the watches still to be made included, must
+        // stay within the limit: weighed every so many lines, it is never left to grow until
+        // the system stops the process.
+        if (++layout.weighed % lines_per_weighing == 0 &&
+            memoryInUse() + int64_t(2 * sizeof(Constraint*)) * (S.constraints.size() - unwatched) >
+                memory_limit)
+            allocationTooLarge();
         if (S.malformed != nullptr) {
             error = S.malformed;
             return ParseStatus::SyntaxError;

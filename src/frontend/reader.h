@@ -73,6 +73,7 @@ class ProblemReader {
         int declared_constraints = 0;
         int constraints = 0;
         bool cube_seen = false;
+        int weighed = 0; // constraint lines, for the weighing of the memory held
     };
     Layout layout;
     char error_text[160];
