@@ -52,3 +52,27 @@ TEST(MemoryLimit, ProblemsBeyondTheLimitStopWithAnError) {
         EXPECT_EQ(r.out, "");
     }
 }
+
+// The tools too end with a message and their exit code for failure, never with an uncaught
+// exception or an abort.
+TEST(MemoryLimit, ToolsBeyondTheLimitStopWithAnError) {
+    if (address_sanitizer) GTEST_SKIP() << "AddressSanitizer cannot start under ulimit -v";
+    TempFile problem(shellOutput("yes '1 -2 3 0' | head -c 60M")), report("SATISFIABLE\n");
+    struct Case {
+        std::vector<std::string> argv;
+        int exit_code;
+        std::string err;
+    } cases[] = {
+        {{KINDSAT_CNF_BINARY, problem.path()}, 1, "kindsat-cnf: "},
+        {{KINDSAT_CHECK_BINARY, problem.path(), report.path()}, 2, "kindsat-check: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[0]);
+        std::vector<std::string> argv{"/bin/sh", "-c", "ulimit -v 100000; exec \"$@\"", "sh"};
+        argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+        RunResult r = runProgram(argv);
+        EXPECT_EQ(r.err, c.err + problem.path() + ": not enough memory\n");
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, "");
+    }
+}

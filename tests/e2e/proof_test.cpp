@@ -18,6 +18,7 @@
 #include "support/generate.h"
 #include "support/run.h"
 #include "tools/check.h"
+#include "tools/translate.h"
 
 using namespace kindsat::tools;
 using namespace kindsat::test;
@@ -114,6 +115,25 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
             SCOPED_TRACE(text.substr(0, 200));
             EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
             EXPECT_EQ(checkedProof(text, search, "text"), "s VERIFIED");
+        }
+}
+
+// An atmost line too large for a sequential counter is translated into a cardinality network;
+// the reasons of the line must follow from it by unit propagation too. Here y either way forces
+// one literal more than the bound allows.
+TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    const int n = 5000, k = 2500, y = n + 1;
+    ASSERT_GT(int64_t(n) * k, max_counter_size);
+    std::ostringstream line, forced;
+    line << "xatmost " << k;
+    for (int x = 1; x <= n; x++) line << " " << x;
+    line << " 0\n";
+    for (int x = 1; x <= k + 1; x++) forced << x << " " << y << " 0\n" << x << " -" << y << " 0\n";
+    for (const std::string& text : {line.str() + forced.str(), forced.str() + line.str()})
+        for (const char* search : searches) {
+            SCOPED_TRACE(search);
+            EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
         }
 }
 
