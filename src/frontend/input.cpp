@@ -257,7 +257,7 @@ void decompress(Input& in) {
 
 } // namespace
 
-Input readInput(const char* path) {
+Input readInput(const char* path, bool (*stopped)()) {
     Input in;
     bool from_stdin = std::strcmp(path, "-") == 0;
     FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
@@ -265,10 +265,11 @@ Input readInput(const char* path) {
         in.status = InputStatus::CannotOpen;
         return in;
     }
-    in.text = readFile(file);
+    in.text = readFile(file, stopped);
     if (!from_stdin) std::fclose(file);
     if (in.text.data == nullptr)
-        in.status = InputStatus::CannotRead;
+        in.status =
+            stopped != nullptr && stopped() ? InputStatus::Stopped : InputStatus::CannotRead;
     else
         decompress(in);
     return in;

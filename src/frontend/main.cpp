@@ -105,7 +105,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ERROR! Not enough memory to read file: %s\n", reading);
         std::exit(finish(1));
     };
-    Input input = readInput(path);
+    Input input = readInput(path, stopSignalled);
+    readingDone();
+    // A stop before the problem is read whole ends the run as a stop of its search does.
+    if (input.status == InputStatus::Stopped) return finish(report.result(*S, Answer::Unknown));
     if (input.status != InputStatus::Ok) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
         return finish(1);

@@ -1,5 +1,6 @@
 #include "frontend/reader.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -29,17 +30,25 @@ void registerStandardKinds(ProblemReader& reader) {
     for (int k = 0; k < kind_count; k++) reader.registerKind(newPrototype(Kind(k)));
 }
 
-Text readFile(FILE* file) {
+Text readFile(FILE* file, bool (*stopped)()) {
     const size_t chunk = 65536;
     size_t capacity = chunk, length = 0;
     char* data = safeMalloc<char>(capacity);
     while (!std::feof(file)) {
+        if (stopped != nullptr && stopped()) {
+            safeFree(data);
+            return Text{nullptr, 0};
+        }
         while (capacity - length < chunk) {
             capacity *= 2;
             if (int64_t(capacity) > memoryLimit()) allocationTooLarge();
             data = safeRealloc(data, capacity);
         }
         length += std::fread(data + length, 1, chunk, file);
+        if (std::ferror(file) && errno == EINTR && stopped != nullptr) {
+            clearerr(file);
+            continue;
+        }
         // A read error never reaches the end of the file: nothing is parsed from a part.
         if (std::ferror(file)) {
             safeFree(data);

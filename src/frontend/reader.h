@@ -94,7 +94,9 @@ struct Text {
 // Registers every kind of the problem format (constraints/kinds.h), in the table's order.
 void registerStandardKinds(ProblemReader& reader);
 
-Text readFile(FILE* file);
+// The whole file; between chunks, and when a signal interrupts a read that waits, it gives up
+// (a null text) once stopped, when given, says so.
+Text readFile(FILE* file, bool (*stopped)() = nullptr);
 NumberStatus parseInt(char*& cursor, int& value);
 void skipWhitespace(char*& cursor);
 void skipLine(char*& cursor, const char* end);
