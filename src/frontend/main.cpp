@@ -93,10 +93,6 @@ int main(int argc, char** argv) {
                          options.proof.c_str());
             return 1;
         }
-        // The kinds write no proof line while they are read; the file is opened only after
-        // the problem has been read whole, so that an input error leaves it as it was.
-        proof = new ProofWriter();
-        S->proof = proof;
     }
 
     // Memory that runs out while the problem is read is the problem's size, not a fault.
@@ -126,10 +122,15 @@ int main(int argc, char** argv) {
     case ParseStatus::Ok:
         break;
     }
-    if (proof != nullptr &&
-        !proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
-        std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
-        return 1;
+    // Only a problem read whole opens (and truncates) the proof file, so an input error leaves
+    // it as it was. What the reading fixed at level 0 is written in the proof's first lines.
+    if (!options.proof.empty()) {
+        proof = new ProofWriter();
+        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
+            std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+            return 1;
+        }
+        S->proof = proof;
     }
     out_of_memory = nullptr;
     if (status == ParseStatus::Unsatisfiable) {

@@ -270,6 +270,12 @@ TEST(Proof, InputIsNeverLostToTheProof) {
         EXPECT_EQ(r.exit_code, 1) << input;
         EXPECT_EQ(fileText(proof.path()), earlier) << input;
     }
+    // A conflict found as the clauses read are watched, before the file is opened, still ends
+    // the proof with the empty clause after the units.
+    TempFile conflict("1 2 0\n-1 0\n-2 0\n");
+    RunResult r = runKindsat({conflict.path(), "--proof=" + proof.path(), "--proof-format=text"});
+    EXPECT_EQ(r.exit_code, 20);
+    EXPECT_EQ(fileText(proof.path()), "-1 0\n-2 0\n0\n");
 }
 
 // The library writes the same proof as the program for the same lines.
