@@ -34,7 +34,7 @@ struct Engine::State {
     std::vector<int> imported;                  // the clause filled by import
     std::atomic<bool> interrupt_request{false}; // the solver's stop_request
 #ifndef NDEBUG
-    std::vector<std::pair<Kind, std::vector<int>>> lines; // every line added, for checkModel
+    LineRecord lines; // every line added
 #endif
 
     State() {
@@ -87,7 +87,7 @@ Error Engine::State::add(Kind kind, const std::vector<int>& numbers) {
     if (!satisfiable) solver.ok = false;
     verdict = Verdict::Unknown;
 #ifndef NDEBUG
-    lines.emplace_back(kind, numbers);
+    lines.add(kind, numbers);
 #endif
     return {};
 }
@@ -115,11 +115,7 @@ void Engine::State::connectLearn() {
 // for one after every Satisfiable answer.
 void Engine::State::checkModel() const {
 #ifndef NDEBUG
-    const Vec<TruthValue>& model = solver.model;
-    KS_CHECK("api", model.size() == solver.varCount());
-    for (int x = 0; x < model.size(); x++) KS_CHECK("api", model[x] != l_Undef);
-    auto is_true = [&](int d) { return (d > 0 ? model[d - 1] : ~model[-d - 1]) == l_True; };
-    for (const auto& [kind, numbers] : lines) KS_CHECK("api", lineHolds(kind, numbers, is_true));
+    KS_CHECK("api", solver.model.size() == solver.varCount() && lines.heldBy(solver.model));
 #endif
 }
 

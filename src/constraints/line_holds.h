@@ -1,15 +1,19 @@
 // What a line of each kind says about an assignment, from its numbers alone: the tools check
-// models with it, and debug builds of the library check every model they answer with.
+// models with it, and debug builds of the program and the library check every model they
+// answer with.
 // Atmost and xor count the set of their literals (a literal given twice counts once, a
 // literal and its negation both count); a matrix holds when some row fits.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "constraints/kinds.h"
+#include "global/lit.h"
 
 namespace kindsat {
 
@@ -58,5 +62,32 @@ bool lineHolds(Kind kind, std::span<const int> numbers, const IsTrue& is_true) {
     }
     return false;
 }
+
+// The lines handed to a solver, kept by debug builds to check each model it answers with.
+class LineRecord {
+  public:
+    void add(Kind kind, std::span<const int> numbers) {
+        lines_.emplace_back(kind, std::vector<int>(numbers.begin(), numbers.end()));
+    }
+    // Whether model (entry x for variable x + 1) gives each of its variables a value, names
+    // every variable of the lines and satisfies them all.
+    bool heldBy(const Vec<TruthValue>& model) const {
+        for (int x = 0; x < model.size(); x++)
+            if (model[x] == l_Undef) return false;
+        auto is_true = [&](int d) {
+            int x = d > 0 ? d - 1 : -d - 1;
+            return x < model.size() && (d > 0 ? model[x] : ~model[x]) == l_True;
+        };
+        for (const auto& [kind, numbers] : lines_) {
+            for (int d : lineLiterals(kind, numbers))
+                if (std::abs(d) > model.size()) return false;
+            if (!lineHolds(kind, numbers, is_true)) return false;
+        }
+        return true;
+    }
+
+  private:
+    std::vector<std::pair<Kind, std::vector<int>>> lines_;
+};
 
 } // namespace kindsat

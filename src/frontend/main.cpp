@@ -145,6 +145,9 @@ int main(int argc, char** argv) {
     // Cubes are solves under assumptions, one after the other.
     Answer answer =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : answerOf(*S, S->solve());
+#ifndef NDEBUG
+    KS_CHECK("frontend", answer != Answer::Satisfiable || reader->record.heldBy(S->model));
+#endif
     int code = report.result(*S, answer);
     delete reader;
     delete S;

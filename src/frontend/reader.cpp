@@ -121,6 +121,11 @@ void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind, i
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
             bool clause = prototypes[i]->is_clause;
             if (!clause) S.watchClauses(unwatched);
+#ifndef NDEBUG
+            for (int k = 0; k < kind_count; k++)
+                if (std::strcmp(kind_names[k], kind) == 0)
+                    record.add(Kind(k), std::span<const int>(ints.data, size_t(ints.size())));
+#endif
             Constraint* out = nullptr;
             S.defer_watches = clause;
             S.ok = prototypes[i]->create(S, ints, &out);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "constraints/constraint.h"
+#include "constraints/line_holds.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -37,6 +38,9 @@ class ProblemReader {
     const char* error = nullptr;
     char error_char = 0;
     int error_line = 0;
+#ifndef NDEBUG
+    LineRecord record; // every line handed to a kind, to check the models of the answers
+#endif
 
     ProblemReader() = default;
     ~ProblemReader();
