@@ -6,6 +6,7 @@
 // by the signal.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "frontend/cubes.h"
 #include "frontend/input.h"
@@ -95,12 +96,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Memory that runs out while the problem is read is the problem's size, not a fault.
+    // Memory that runs out while the problem is read (a refused block, or an operator new that
+    // fails) is the problem's size, not a fault.
     static const char* reading = path;
     out_of_memory = [] {
         std::fprintf(stderr, "ERROR! Not enough memory to read file: %s\n", reading);
         std::exit(finish(1));
     };
+    std::set_new_handler(out_of_memory);
     Input input = readInput(path, stopSignalled);
     readingDone();
     // A stop before the problem is read whole ends the run as a stop of its search does.
@@ -133,6 +136,7 @@ int main(int argc, char** argv) {
         S->proof = proof;
     }
     out_of_memory = nullptr;
+    std::set_new_handler(nullptr);
     if (status == ParseStatus::Unsatisfiable) {
         S->proofEmpty(nullptr);
         return finish(report.trivial());
