@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "constraints/line_holds.h"
 #include "frontend/input.h"
 #include "frontend/reader.h"
 #include "global/check.h"
@@ -92,52 +93,8 @@ static bool isTrue(int d, const Model& model) {
     return d > 0 ? value : !value;
 }
 
-// How many of the distinct literals are true.
-static int trueCount(std::span<const int> lits, const Model& model) {
-    std::vector<int> set(lits.begin(), lits.end());
-    std::sort(set.begin(), set.end());
-    set.erase(std::unique(set.begin(), set.end()), set.end());
-    return int(std::count_if(set.begin(), set.end(), [&](int d) { return isTrue(d, model); }));
-}
-
-// Each kind's truth under a model.
-static bool holdsClause(const Line& line, const Model& model) {
-    std::span<const int> lits = literals(line);
-    return std::any_of(lits.begin(), lits.end(), [&](int d) { return isTrue(d, model); });
-}
-
-static bool holdsAtMost(const Line& line, const Model& model) {
-    return trueCount(literals(line), model) <= line.numbers[0];
-}
-
-static bool holdsXor(const Line& line, const Model& model) {
-    return trueCount(literals(line), model) % 2 == 0;
-}
-
-static bool holdsMatrix(const Line& line, const Model& model) {
-    int ncols = line.numbers[0];
-    int nrows = (int(line.numbers.size()) - 1) / ncols - 1;
-    for (int r = 0; r < nrows; r++) {
-        bool fits = true;
-        for (int c = 0; c < ncols && fits; c++) {
-            int entry = line.numbers[size_t(ncols + 1 + r * ncols + c)];
-            bool value = isTrue(line.numbers[size_t(1 + c)], model);
-            fits = entry == 2 || (entry == 3) == value;
-        }
-        if (fits) return true;
-    }
-    return false;
-}
-
 bool holds(const Line& line, const Model& model) {
-    switch (line.kind) {
-#define KINDSAT_HOLDS(Class, ...)                                                                  \
-    case Kind::Class:                                                                              \
-        return holds##Class(line, model);
-        KINDSAT_KINDS(KINDSAT_HOLDS)
-#undef KINDSAT_HOLDS
-    }
-    return false;
+    return lineHolds(line.kind, line.numbers, [&](int d) { return isTrue(d, model); });
 }
 
 std::optional<Broken> findBrokenLine(const Problem& problem, const Model& model) {

@@ -10,6 +10,7 @@
 #include "frontend/output.h"
 #include "tools/check.h"
 #include "tools/problem.h"
+#include "tools/run_tool.h"
 
 using namespace kindsat::tools;
 
@@ -18,13 +19,7 @@ static int cannotCheck(const char* path, const std::string& why) {
     return 2;
 }
 
-int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "-") == 0 && std::strcmp(argv[2], "-") == 0)) {
-        std::fprintf(stderr, "usage: kindsat-check PROBLEM REPORT\n");
-        return 2;
-    }
-    const char* problem_path = argv[1];
-    const char* report_path = argv[2];
+static int check(const char* problem_path, const char* report_path) {
     ReadResult read = stopWhereKindsatStops(readProblemFile(problem_path));
     if (!read.error.empty()) {
         read.error.pop_back(); // the line feed
@@ -58,4 +53,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     return exit_code;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3 || (std::strcmp(argv[1], "-") == 0 && std::strcmp(argv[2], "-") == 0)) {
+        std::fprintf(stderr, "usage: kindsat-check PROBLEM REPORT\n");
+        return 2;
+    }
+    return runTool("kindsat-check", argv[1], 2, [&] { return check(argv[1], argv[2]); });
 }

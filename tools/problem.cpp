@@ -7,29 +7,13 @@
 #include <map>
 #include <memory>
 
+#include "constraints/line_holds.h"
 #include "frontend/input.h"
 #include "frontend/reader.h"
 
 namespace kindsat::tools {
 
-// Each kind's literals among its numbers.
-static std::span<const int> literalsClause(std::span<const int> all) { return all; }
-static std::span<const int> literalsAtMost(std::span<const int> all) { return all.subspan(1); }
-static std::span<const int> literalsXor(std::span<const int> all) { return all; }
-static std::span<const int> literalsMatrix(std::span<const int> all) {
-    return all.subspan(1, size_t(all[0]));
-}
-
-std::span<const int> literals(const Line& line) {
-    switch (line.kind) {
-#define KINDSAT_LITERALS(Class, ...)                                                               \
-    case Kind::Class:                                                                              \
-        return literals##Class(line.numbers);
-        KINDSAT_KINDS(KINDSAT_LITERALS)
-#undef KINDSAT_LITERALS
-    }
-    return {};
-}
+std::span<const int> literals(const Line& line) { return lineLiterals(line.kind, line.numbers); }
 
 void countVars(Problem& problem) {
     problem.var_count = 0;

@@ -1,6 +1,9 @@
 #include "tools/translate.h"
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <initializer_list>
 
 namespace kindsat::tools {
 
@@ -8,7 +11,8 @@ namespace {
 
 class Translator {
   public:
-    explicit Translator(int var_count) { cnf.var_count = var_count; }
+    Translator(int var_count, int64_t max_counter_size, const ClauseSink& emit)
+        : var_count(var_count), max_counter_size(max_counter_size), emit(emit) {}
 
     void add(const Line& line) {
         switch (line.kind) {
@@ -21,10 +25,14 @@ class Translator {
         }
     }
 
-    Cnf cnf;
+    int var_count;
 
   private:
-    int newVar() { return ++cnf.var_count; }
+    const int64_t max_counter_size;
+    const ClauseSink& emit;
+
+    int newVar() { return ++var_count; }
+    void clause(std::initializer_list<int> lits) { emit(std::span<const int>(lits)); }
 
     // Both kinds read their literals as a set, and a literal with its negation as a pair of
     // which exactly one is true. Folded as the kinds fold them in create (distinct and
@@ -43,10 +51,7 @@ class Translator {
     }
 
     // Each kind's encoding.
-    void encodeClause(const Line& line) {
-        std::span<const int> lits = literals(line);
-        cnf.clauses.emplace_back(lits.begin(), lits.end());
-    }
+    void encodeClause(const Line& line) { emit(literals(line)); }
     void encodeAtMost(const Line& line) {
         std::vector<int> x;
         int pairs = fold(literals(line), x);
@@ -58,54 +63,122 @@ class Translator {
         parity(x, (pairs & 1) != 0);
     }
 
-    // Sinz's sequential counter: s[i][j] means at least j + 1 of the first i + 1 literals are
-    // true.
     void atMost(const std::vector<int>& x, int k) {
         int n = int(x.size());
         if (k < 0) {
-            cnf.clauses.push_back({});
+            clause({});
             return;
         }
         if (k >= n) return;
         if (k == 0) {
-            for (int d : x) cnf.clauses.push_back({-d});
+            for (int d : x) clause({-d});
             return;
         }
+        if (int64_t(n) * k > max_counter_size)
+            cardinalityNetwork(x, k);
+        else
+            sequentialCounter(x, k);
+    }
+
+    // Sinz's sequential counter: s[i][j] means at least j + 1 of the first i + 1 literals are
+    // true.
+    void sequentialCounter(const std::vector<int>& x, int k) {
+        int n = int(x.size());
         std::vector<std::vector<int>> s(size_t(n - 1), std::vector<int>(size_t(k)));
         for (auto& row : s)
             for (int& v : row) v = newVar();
-        cnf.clauses.push_back({-x[0], s[0][0]});
-        for (int j = 1; j < k; j++) cnf.clauses.push_back({-s[0][size_t(j)]});
+        clause({-x[0], s[0][0]});
+        for (int j = 1; j < k; j++) clause({-s[0][size_t(j)]});
         for (int i = 1; i < n - 1; i++) {
             const std::vector<int>& prev = s[size_t(i - 1)];
             const std::vector<int>& cur = s[size_t(i)];
-            cnf.clauses.push_back({-x[size_t(i)], cur[0]});
-            cnf.clauses.push_back({-prev[0], cur[0]});
+            clause({-x[size_t(i)], cur[0]});
+            clause({-prev[0], cur[0]});
             for (int j = 1; j < k; j++) {
-                cnf.clauses.push_back({-x[size_t(i)], -prev[size_t(j - 1)], cur[size_t(j)]});
-                cnf.clauses.push_back({-prev[size_t(j)], cur[size_t(j)]});
+                clause({-x[size_t(i)], -prev[size_t(j - 1)], cur[size_t(j)]});
+                clause({-prev[size_t(j)], cur[size_t(j)]});
             }
-            cnf.clauses.push_back({-x[size_t(i)], -prev[size_t(k - 1)]});
+            clause({-x[size_t(i)], -prev[size_t(k - 1)]});
         }
-        cnf.clauses.push_back({-x[size_t(n - 1)], -s[size_t(n - 2)][size_t(k - 1)]});
+        clause({-x[size_t(n - 1)], -s[size_t(n - 2)][size_t(k - 1)]});
+    }
+
+    // A cardinality network: the literals in blocks of m, the power of two above k, each block
+    // sorted by Batcher's odd-even merge sort, and each merged into the m largest of those
+    // before it; output i (from 0) then means at least i + 1 literals are true, and output k
+    // must be false. O(n log^2 k) clauses, and unit propagation still forces every literal
+    // the line forces. In the vectors 0 stands for an input that is false, which costs no
+    // comparator.
+    void cardinalityNetwork(const std::vector<int>& x, int k) {
+        size_t m = std::bit_ceil(size_t(k) + 1);
+        std::vector<int> top, block;
+        for (size_t start = 0; start < x.size(); start += m) {
+            block.assign(m, 0);
+            std::copy(x.begin() + long(start), x.begin() + long(std::min(start + m, x.size())),
+                      block.begin());
+            oddEvenSort(block, 0, m);
+            if (top.empty()) {
+                top = block;
+                continue;
+            }
+            top.insert(top.end(), block.begin(), block.end());
+            oddEvenMerge(top, 0, 2 * m, 1);
+            top.resize(m);
+        }
+        if (top[size_t(k)] != 0) clause({-top[size_t(k)]});
+    }
+
+    // Puts the larger of a and b first, as "either is true" and "both are true". Only the
+    // clauses that carry truth towards the outputs are needed: the bound is on the outputs.
+    void comparator(int& a, int& b) {
+        if (a == 0 || b == 0) {
+            a = a != 0 ? a : b;
+            b = 0;
+            return;
+        }
+        int either = newVar(), both = newVar();
+        clause({-a, either});
+        clause({-b, either});
+        clause({-a, -b, both});
+        a = either;
+        b = both;
+    }
+
+    void oddEvenSort(std::vector<int>& v, size_t first, size_t n) {
+        if (n < 2) return;
+        oddEvenSort(v, first, n / 2);
+        oddEvenSort(v, first + n / 2, n / 2);
+        oddEvenMerge(v, first, n, 1);
+    }
+
+    // Merges the sorted halves of the n entries at first, first + step, ... of v.
+    void oddEvenMerge(std::vector<int>& v, size_t first, size_t n, size_t step) {
+        if (n == 2) {
+            comparator(v[first], v[first + step]);
+            return;
+        }
+        oddEvenMerge(v, first, n / 2, 2 * step);
+        oddEvenMerge(v, first + step, n / 2, 2 * step);
+        for (size_t i = 1; i + 1 < n; i += 2)
+            comparator(v[first + i * step], v[first + (i + 1) * step]);
     }
 
     // acc stands for the parity of the literals so far; it must end odd or even.
     void parity(const std::vector<int>& x, bool odd) {
         if (x.empty()) {
-            if (odd) cnf.clauses.push_back({});
+            if (odd) clause({});
             return;
         }
         int acc = x[0];
         for (size_t i = 1; i < x.size(); i++) {
             int t = newVar(), a = acc, b = x[i];
-            cnf.clauses.push_back({-t, a, b});
-            cnf.clauses.push_back({-t, -a, -b});
-            cnf.clauses.push_back({t, -a, b});
-            cnf.clauses.push_back({t, a, -b});
+            clause({-t, a, b});
+            clause({-t, -a, -b});
+            clause({t, -a, b});
+            clause({t, a, -b});
             acc = t;
         }
-        cnf.clauses.push_back({odd ? acc : -acc});
+        clause({odd ? acc : -acc});
     }
 
     // Some row's selector is true, and a true selector fixes every definite column of its row.
@@ -122,11 +195,11 @@ class Translator {
             some_row.push_back(selector);
             for (int c = 0; c < ncols; c++) {
                 int col = line.numbers[size_t(1 + c)];
-                if (entry(r, c) == 3) cnf.clauses.push_back({-selector, col});
-                if (entry(r, c) == 1) cnf.clauses.push_back({-selector, -col});
+                if (entry(r, c) == 3) clause({-selector, col});
+                if (entry(r, c) == 1) clause({-selector, -col});
             }
         }
-        cnf.clauses.push_back(some_row);
+        emit(some_row);
         for (int c = 0; c < ncols; c++) {
             int col = line.numbers[size_t(1 + c)];
             for (int value : {col, -col}) {
@@ -134,7 +207,7 @@ class Translator {
                 for (int r = 0; r < nrows; r++)
                     if (entry(r, c) != (value == col ? 3 : 1))
                         support.push_back(some_row[size_t(r)]);
-                if (support.size() < some_row.size() + 1) cnf.clauses.push_back(support);
+                if (support.size() < some_row.size() + 1) emit(support);
             }
         }
     }
@@ -142,19 +215,38 @@ class Translator {
 
 } // namespace
 
-Cnf toCnf(const Problem& problem) {
-    Translator t(problem.var_count);
+int translate(const Problem& problem, const ClauseSink& emit, int64_t max_counter_size) {
+    Translator t(problem.var_count, max_counter_size, emit);
     for (const Line& line : problem.lines) t.add(line);
-    return t.cnf;
+    return t.var_count;
+}
+
+Cnf toCnf(const Problem& problem, int64_t max_counter_size) {
+    Cnf cnf;
+    cnf.var_count = translate(
+        problem,
+        [&](std::span<const int> lits) { cnf.clauses.emplace_back(lits.begin(), lits.end()); },
+        max_counter_size);
+    return cnf;
+}
+
+void appendClause(std::string& text, std::span<const int> lits) {
+    char number[16];
+    for (int d : lits) {
+        char* end = std::to_chars(number, number + sizeof(number), d).ptr;
+        text.append(number, end);
+        text += ' ';
+    }
+    text += "0\n";
+}
+
+std::string problemLine(int var_count, size_t clause_count) {
+    return "p cnf " + std::to_string(var_count) + " " + std::to_string(clause_count) + "\n";
 }
 
 std::string dimacsText(const Cnf& cnf) {
-    std::string text =
-        "p cnf " + std::to_string(cnf.var_count) + " " + std::to_string(cnf.clauses.size()) + "\n";
-    for (const std::vector<int>& clause : cnf.clauses) {
-        for (int d : clause) text += std::to_string(d) + " ";
-        text += "0\n";
-    }
+    std::string text = problemLine(cnf.var_count, cnf.clauses.size());
+    for (const std::vector<int>& clause : cnf.clauses) appendClause(text, clause);
     return text;
 }
 

@@ -9,7 +9,8 @@
 # processes' log lines may cut into the model's lines.
 # kindsat-cnf is taken from KINDSAT_PREFIX (default MALLOB_SOURCE_DIR/build/kindsat, where
 # build.sh installs it), else from PATH. MPIRUN_OPTIONS adds options to mpirun, for example
-# "--hostfile hosts". Exit code 10 satisfiable, 20 unsatisfiable, 0 no answer, 1 an error.
+# "--hostfile hosts". Exit code 10 satisfiable, 20 unsatisfiable, 0 no answer (a time limit),
+# 1 an error (also mpirun failing without an answer).
 set -euo pipefail
 if [ $# -lt 3 ]; then
   echo "usage: $0 MALLOB_SOURCE_DIR PROCESSES PROBLEM [MALLOB OPTIONS...]" >&2
@@ -31,11 +32,18 @@ original=$(head -n 1 "$work/problem.cnf" | sed -n 's/^c original variables: \([0
 
 # Mallob reads its configuration from its source folder.
 cd "$mallob"
+status=0
 # shellcheck disable=SC2086 # MPIRUN_OPTIONS is a list of options
 mpirun --bind-to none ${MPIRUN_OPTIONS:-} -np "$processes" build/mallob \
-  -mono="$work/problem.cnf" -satsolver=x -s2f="$work/solution" "$@" > "$work/out" || true
+  -mono="$work/problem.cnf" -satsolver=x -s2f="$work/solution" "$@" > "$work/out" || status=$?
 grep -v '^s ' "$work/out" || true
 touch "$work/solution"
+# mpirun that could not start Mallob (as root without --allow-run-as-root, say) leaves no
+# answer: that is an error, not "no answer".
+if [ "$status" -ne 0 ] && ! grep -q '^s ' "$work/solution"; then
+  echo "mpirun failed with exit code $status (its messages are above)" >&2
+  exit 1
+fi
 awk -v n="${original:-0}" '
   /^v / { line = "v"; for (i = 2; i <= NF; i++) if (n == 0 || ($i < 0 ? -$i : $i) <= n) line = line " " $i
           if (line != "v") print line; next }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "constraints/kinds.h"
+#include "constraints/line_holds.h"
 #include "kindsat/solver.h"
 #include "proof/proof.h"
 #include "search/install.h"
@@ -36,18 +37,22 @@ struct Engine::State {
     std::function<bool(std::vector<int>&, int&)> import;
     std::vector<int> imported;                  // the clause filled by import
     std::atomic<bool> interrupt_request{false}; // the solver's stop_request
+#ifndef NDEBUG
+    LineRecord lines; // every line added
+#endif
 
     State() {
         for (int k = 0; k < kind_count; k++) prototypes[k].reset(newPrototype(Kind(k)));
         solver.stop_request = &interrupt_request;
     }
-    Error add(Constraint& kind, const std::vector<int>& numbers);
+    Error add(Kind kind, const std::vector<int>& numbers);
     void tellLearnt(const Vec<Lit>& clause, int glue);
     bool nextImported(Vec<int>& numbers);
     void connectLearn();
     void connectTerminate();
     void followSearch();
     bool solveWithinLimits(Vec<Lit>& assumptions);
+    void checkModel() const;
 };
 
 static Error checkNumber(int d) {
@@ -58,7 +63,7 @@ static Error checkNumber(int d) {
 
 static const Error too_large{ErrorCode::TooLarge, "Not enough memory for a variable this large"};
 
-Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
+Error Engine::State::add(Kind kind, const std::vector<int>& numbers) {
     for (int d : numbers)
         if (Error e = checkNumber(d)) return e;
     solver.backtrackTo(0); // a kind creates at level 0 only
@@ -73,7 +78,7 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     line.clear();
     for (int d : numbers) line.push(d);
     Constraint* out = nullptr;
-    bool satisfiable = kind.create(solver, line, &out);
+    bool satisfiable = prototypes[int(kind)]->create(solver, line, &out);
     // A kind finds a line malformed, or its variables beyond the memory, before it changes
     // anything, so there is nothing to undo.
     if (solver.beyond_memory) {
@@ -88,6 +93,9 @@ Error Engine::State::add(Constraint& kind, const std::vector<int>& numbers) {
     if (out != nullptr) solver.constraints.push(out);
     if (!satisfiable) solver.ok = false;
     verdict = Verdict::Unknown;
+#ifndef NDEBUG
+    lines.add(kind, numbers);
+#endif
     return {};
 }
 
@@ -108,6 +116,14 @@ void Engine::State::connectLearn() {
             static_cast<State*>(st)->tellLearnt(clause, glue);
         };
     solver.learn_state = this;
+}
+
+// A model that leaves a variable open or breaks a line is a wrong answer. Debug builds look
+// for one after every Satisfiable answer.
+void Engine::State::checkModel() const {
+#ifndef NDEBUG
+    KS_CHECK("api", solver.model.size() == solver.varCount() && lines.heldBy(solver.model));
+#endif
 }
 
 // Appends the glue and the numbers of the next clause that import gives, skipping those it
@@ -137,7 +153,7 @@ Engine& Engine::operator=(Engine&& other) noexcept {
 
 #define KINDSAT_ENGINE_ADD(Class, name, api_add, ...)                                              \
     Error Engine::api_add(const std::vector<int>& numbers) {                                       \
-        return state->add(*state->prototypes[int(Kind::Class)], numbers);                          \
+        return state->add(Kind::Class, numbers);                                                   \
     }
 KINDSAT_KINDS(KINDSAT_ENGINE_ADD)
 #undef KINDSAT_ENGINE_ADD
@@ -173,9 +189,10 @@ Verdict Engine::solve() {
     S.propQ.clear();
     bool satisfiable = st.solveWithinLimits(st.assumptions);
     st.assumptions.clear();
-    if (satisfiable)
+    if (satisfiable) {
+        st.checkModel();
         st.verdict = Verdict::Satisfiable;
-    else
+    } else
         st.verdict = S.stopped ? Verdict::Unknown : Verdict::Unsatisfiable;
     for (int i = 0; i < S.failed_assumptions.size(); i++)
         st.failed.push_back(toNumber(S.failed_assumptions[i]));

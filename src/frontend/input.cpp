@@ -1,5 +1,8 @@
 #include "frontend/input.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #ifdef KINDSAT_HAVE_ZSTD
 #include <zstd.h>
 #endif
+
+#include "global/memory.h"
 
 namespace kindsat {
 
@@ -46,14 +51,20 @@ Format formatOf(const Text& text) {
     return Format::Plain;
 }
 
-// The decompressed text, grown as the decoder asks for room.
+// The decompressed text, grown as the decoder asks for room, beside the held bytes of the
+// compressed input: the two together stay within the memory limit, so that a small archive of
+// a huge text fails as soon as its text cannot fit.
 class Output {
   public:
+    explicit Output(size_t held) : held_(held) {}
     ~Output() { safeFree(data_); }
     // Where the decoder may write next, and how many bytes (at least 65535) it may write.
     char* room(size_t& free) {
         if (capacity_ - length_ < 65536) {
             capacity_ = capacity_ < 65536 ? 65536 * 2 : capacity_ * 2;
+            int64_t left = memoryLimit() - int64_t(held_);
+            if (int64_t(capacity_) > left) capacity_ = size_t(std::max(left, int64_t(0)));
+            if (capacity_ < length_ + 65536) allocationTooLarge();
             data_ = safeRealloc(data_, capacity_);
         }
         free = capacity_ - length_ - 1; // one byte stays for the terminating zero
@@ -70,6 +81,7 @@ class Output {
     }
 
   private:
+    size_t held_;
     char* data_ = nullptr;
     size_t length_ = 0, capacity_ = 0;
 };
@@ -231,7 +243,7 @@ void decompress(Input& in) {
     case Format::Plain:
         break;
     }
-    Output out;
+    Output out(in.text.length);
     bool ok = decode != nullptr && decode(in.text, out);
     safeFree(in.text.data);
     in.text = Text{nullptr, 0};
@@ -245,7 +257,7 @@ void decompress(Input& in) {
 
 } // namespace
 
-Input readInput(const char* path) {
+Input readInput(const char* path, bool (*stopped)()) {
     Input in;
     bool from_stdin = std::strcmp(path, "-") == 0;
     FILE* file = from_stdin ? stdin : std::fopen(path, "rb");
@@ -253,13 +265,21 @@ Input readInput(const char* path) {
         in.status = InputStatus::CannotOpen;
         return in;
     }
-    in.text = readFile(file);
+    in.text = readFile(file, stopped);
     if (!from_stdin) std::fclose(file);
     if (in.text.data == nullptr)
-        in.status = InputStatus::CannotRead;
+        in.status =
+            stopped != nullptr && stopped() ? InputStatus::Stopped : InputStatus::CannotRead;
     else
         decompress(in);
     return in;
+}
+
+bool isInputFile(const char* input_path, const char* path) {
+    struct stat input, other;
+    bool from_stdin = std::strcmp(input_path, "-") == 0;
+    if ((from_stdin ? fstat(STDIN_FILENO, &input) : stat(input_path, &input)) != 0) return false;
+    return stat(path, &other) == 0 && input.st_dev == other.st_dev && input.st_ino == other.st_ino;
 }
 
 std::string inputError(const Input& input, const char* path) {

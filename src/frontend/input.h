@@ -10,7 +10,7 @@
 
 namespace kindsat {
 
-enum class InputStatus { Ok, CannotOpen, CannotRead };
+enum class InputStatus { Ok, CannotOpen, CannotRead, Stopped };
 
 struct Input {
     InputStatus status = InputStatus::Ok;
@@ -19,7 +19,12 @@ struct Input {
     std::string missing;
 };
 
-Input readInput(const char* path);
+// Stopped when stopped (if given) says so while the file is read.
+Input readInput(const char* path, bool (*stopped)() = nullptr);
+
+// Whether path names the file that readInput(input_path) reads (standard input for "-"), by
+// device and inode: through a symbolic or a hard link too.
+bool isInputFile(const char* input_path, const char* path);
 
 // "ERROR! Could not open file: %s" or "ERROR! Could not read file: %s", with what is missing
 // when a decompression library was not built in.

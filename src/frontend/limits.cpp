@@ -24,11 +24,11 @@ void onStopSignal(int signum) {
 
 void onTimer(int) { stop_flag.store(true, std::memory_order_relaxed); }
 
-void handle(int signum, void (*handler)(int)) {
+void handle(int signum, void (*handler)(int), bool restart = true) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART; // a read of the input goes on
+    action.sa_flags = restart ? SA_RESTART : 0;
     sigaction(signum, &action, nullptr);
 }
 
@@ -38,8 +38,8 @@ void installLimits(Solver& S) {
     static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a handler");
     S.stop_request = &stop_flag;
     S.conflict_limit = S.settings.conflicts;
-    handle(SIGINT, onStopSignal);
-    handle(SIGTERM, onStopSignal);
+    handle(SIGINT, onStopSignal, false);
+    handle(SIGTERM, onStopSignal, false);
     if (S.settings.time == no_time_limit) return;
     handle(SIGALRM, onTimer);
     struct itimerval timer {};
@@ -52,6 +52,13 @@ void installLimits(Solver& S) {
         stop_flag.store(true, std::memory_order_relaxed);
     else
         setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+bool stopSignalled() { return received_signal != 0; }
+
+void readingDone() {
+    handle(SIGINT, onStopSignal);
+    handle(SIGTERM, onStopSignal);
 }
 
 int exitCode(int code) {

@@ -6,6 +6,7 @@
 // by the signal.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "frontend/cubes.h"
 #include "frontend/input.h"
@@ -82,17 +83,27 @@ int main(int argc, char** argv) {
         return 0;
     }
     installLimits(*S);
+    const char* path = argv[line.arguments[0]];
     if (!options.proof.empty()) {
-        proof = new ProofWriter();
-        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
-            std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+        if (isInputFile(path, options.proof.c_str())) {
+            std::fprintf(stderr, "ERROR! The proof file is the input file: %s\n",
+                         options.proof.c_str());
             return 1;
         }
-        S->proof = proof;
     }
 
-    const char* path = argv[line.arguments[0]];
-    Input input = readInput(path);
+    // Memory that runs out while the problem is read (a refused block, or an operator new that
+    // fails) is the problem's size, not a fault.
+    static const char* reading = path;
+    out_of_memory = [] {
+        std::fprintf(stderr, "ERROR! Not enough memory to read file: %s\n", reading);
+        std::exit(finish(1));
+    };
+    std::set_new_handler(out_of_memory);
+    Input input = readInput(path, stopSignalled);
+    readingDone();
+    // A stop before the problem is read whole ends the run as a stop of its search does.
+    if (input.status == InputStatus::Stopped) return finish(report.result(*S, Verdict::Unknown));
     if (input.status != InputStatus::Ok) {
         std::fprintf(stderr, "%s\n", inputError(input, path).c_str());
         return finish(1);
@@ -107,10 +118,24 @@ int main(int argc, char** argv) {
         reader->printError(stderr);
         return finish(1);
     case ParseStatus::Unsatisfiable:
-        S->proofEmpty(nullptr);
-        return finish(report.trivial());
     case ParseStatus::Ok:
         break;
+    }
+    // Only a problem read whole opens (and truncates) the proof file, so an input error leaves
+    // it as it was. What the reading fixed at level 0 is written in the proof's first lines.
+    if (!options.proof.empty()) {
+        proof = new ProofWriter();
+        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
+            std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
+            return 1;
+        }
+        S->proof = proof;
+    }
+    out_of_memory = nullptr;
+    std::set_new_handler(nullptr);
+    if (status == ParseStatus::Unsatisfiable) {
+        S->proofEmpty(nullptr);
+        return finish(report.trivial());
     }
 
     // Counter variables would take numbers after the problem's, which a solve per cube
@@ -120,6 +145,9 @@ int main(int argc, char** argv) {
     // Cubes are solves under assumptions, one after the other.
     Verdict verdict =
         reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : verdictOf(*S, S->solve());
+#ifndef NDEBUG
+    KS_CHECK("frontend", verdict != Verdict::Satisfiable || reader->record.heldBy(S->model));
+#endif
     int code = report.result(*S, verdict);
     delete reader;
     delete S;

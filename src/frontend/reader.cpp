@@ -1,13 +1,19 @@
 #include "frontend/reader.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "constraints/kinds.h"
+#include "global/memory.h"
 
 namespace kindsat {
+
+// The memory held is weighed once per this many constraint lines: often enough that a problem
+// grows little between two weighings, rarely enough to cost nothing.
+constexpr int lines_per_weighing = 1 << 16;
 
 ProblemReader::~ProblemReader() {
     for (int i = 0; i < prototypes.size(); i++) delete prototypes[i];
@@ -24,16 +30,25 @@ void registerStandardKinds(ProblemReader& reader) {
     for (int k = 0; k < kind_count; k++) reader.registerKind(newPrototype(Kind(k)));
 }
 
-Text readFile(FILE* file) {
+Text readFile(FILE* file, bool (*stopped)()) {
     const size_t chunk = 65536;
     size_t capacity = chunk, length = 0;
     char* data = safeMalloc<char>(capacity);
     while (!std::feof(file)) {
+        if (stopped != nullptr && stopped()) {
+            safeFree(data);
+            return Text{nullptr, 0};
+        }
         while (capacity - length < chunk) {
             capacity *= 2;
+            if (int64_t(capacity) > memoryLimit()) allocationTooLarge();
             data = safeRealloc(data, capacity);
         }
         length += std::fread(data + length, 1, chunk, file);
+        if (std::ferror(file) && errno == EINTR && stopped != nullptr) {
+            clearerr(file);
+            continue;
+        }
         // A read error never reaches the end of the file: nothing is parsed from a part.
         if (std::ferror(file)) {
             safeFree(data);
@@ -106,6 +121,11 @@ void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind, i
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
             bool clause = prototypes[i]->kind() == Kind::Clause;
             if (!clause) S.watchClauses(unwatched);
+#ifndef NDEBUG
+            for (int k = 0; k < kind_count; k++)
+                if (std::strcmp(kind_names[k], kind) == 0)
+                    record.add(Kind(k), std::span<const int>(ints.data, size_t(ints.size())));
+#endif
             Constraint* out = nullptr;
             S.defer_watches = clause;
             S.ok = prototypes[i]->create(S, ints, &out);
@@ -231,6 +251,7 @@ ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int&
     const char* end = text + length;
     Vec<int> ints;
     layout = Layout{text};
+    const int64_t memory_limit = memoryLimit();
     error = nullptr;
     error_line = 0;
     for (;;) {
@@ -274,6 +295,13 @@ ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int&
         if (status != NumberStatus::Ok) return numberError(status, *cursor);
         if (strict && !checkConstraint(line, kind)) return ParseStatus::SyntaxError;
         addConstraint(S, ints, kind, unwatched);
+        // The problem held so far, the text and the watches still to be made included, must
+        // stay within the limit: weighed every so many lines, it is never left to grow until
+        // the system stops the process.
+        if (++layout.weighed % lines_per_weighing == 0 &&
+            memoryInUse() + int64_t(2 * sizeof(Constraint*)) * (S.constraints.size() - unwatched) >
+                memory_limit)
+            allocationTooLarge();
         if (S.malformed != nullptr) {
             error = S.malformed;
             return ParseStatus::SyntaxError;

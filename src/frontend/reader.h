@@ -8,6 +8,7 @@
 #include <string>
 
 #include "constraints/constraint.h"
+#include "constraints/line_holds.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -37,6 +38,9 @@ class ProblemReader {
     const char* error = nullptr;
     char error_char = 0;
     int error_line = 0;
+#ifndef NDEBUG
+    LineRecord record; // every line handed to a kind, to check the models of the answers
+#endif
 
     ProblemReader() = default;
     ~ProblemReader();
@@ -73,6 +77,7 @@ class ProblemReader {
         int declared_constraints = 0;
         int constraints = 0;
         bool cube_seen = false;
+        int weighed = 0; // constraint lines, for the weighing of the memory held
     };
     Layout layout;
     char error_text[160];
@@ -93,7 +98,9 @@ struct Text {
 // Registers every kind of the problem format (constraints/kinds.h), in the table's order.
 void registerStandardKinds(ProblemReader& reader);
 
-Text readFile(FILE* file);
+// The whole file; between chunks, and when a signal interrupts a read that waits, it gives up
+// (a null text) once stopped, when given, says so.
+Text readFile(FILE* file, bool (*stopped)() = nullptr);
 NumberStatus parseInt(char*& cursor, int& value);
 void skipWhitespace(char*& cursor);
 void skipLine(char*& cursor, const char* end);

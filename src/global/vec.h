@@ -19,8 +19,13 @@
 
 namespace kindsat {
 
+// Set while the program reads a problem: memory running out then ends the run with an error
+// message instead of the allocation check.
+inline void (*out_of_memory)() = nullptr;
+
 template <class T> T* safeMalloc(size_t size) {
     T* tmp = static_cast<T*>(std::malloc(size * sizeof(T)));
+    if (tmp == NULL && size != 0 && out_of_memory != nullptr) out_of_memory();
     KS_CHECK("global", size == 0 || tmp != NULL);
     return tmp;
 }
@@ -28,6 +33,7 @@ template <class T> T* safeMalloc(size_t size) {
 template <class T> T* safeRealloc(T* ptr, size_t size) {
     // Through void*: the bytewise relocation is intended, also for Vecs of Vecs.
     T* tmp = static_cast<T*>(std::realloc(static_cast<void*>(ptr), size * sizeof(T)));
+    if (tmp == NULL && size != 0 && out_of_memory != nullptr) out_of_memory();
     KS_CHECK("global", size == 0 || tmp != NULL);
     return tmp;
 }
@@ -45,8 +51,10 @@ inline void releaseFreePages() {
 #endif
 }
 
-// The allocation failure for a request that does not even fit the element count.
+// The allocation failure for a request that does not even fit the element count, or that
+// would pass the memory limit.
 [[noreturn]] inline void allocationTooLarge() {
+    if (out_of_memory != nullptr) out_of_memory();
     void* tmp = NULL;
     size_t size = 1;
     KS_CHECK("global", size == 0 || tmp != NULL);

@@ -1,12 +1,10 @@
 // Construction, destruction and the creation of variables.
 #include "solver/solver.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdint>
 
 #include "constraints/clause.h"
+#include "global/memory.h"
 
 namespace kindsat {
 
@@ -18,15 +16,6 @@ static constexpr int64_t bytes_per_var = 3 * sizeof(Vec<Constraint*>) + sizeof(C
                                          3 * sizeof(signed char) + sizeof(int) + sizeof(double) +
                                          2 * sizeof(int) + sizeof(double) + sizeof(char) +
                                          sizeof(TruthValue) + 2 * sizeof(int);
-
-// The address-space limit, else the machine's memory; unknown, no limit.
-static int64_t memoryLimit() {
-    rlimit limit;
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        return int64_t(limit.rlim_cur);
-    int64_t memory = int64_t(sysconf(_SC_PHYS_PAGES)) * int64_t(sysconf(_SC_PAGESIZE));
-    return memory > 0 ? memory : INT64_MAX;
-}
 
 // The tables grow by doubling, so their blocks can hold twice the variables.
 Solver::Solver() : max_vars(memoryLimit() / (2 * bytes_per_var)) {}

@@ -31,13 +31,13 @@ std::vector<int> firstVariables(int n) {
 TEST(CraftedInputs, CostWhatTheyHold) {
     const std::vector<int> killer = sortKillerOrder(20000);
     const std::string sat = "\nSATISFIABLE\n\n";
-    const std::string check_failed = "check failed: size == 0 || tmp != NULL\n";
+    const std::string no_memory = "ERROR! Not enough memory to read file: ";
     struct Crafted {
         std::string name;
         std::string text;
         int exit_code;
         std::string out_end;   // how standard output ends
-        std::string err_end;   // how standard error ends
+        std::string err_start; // how standard error starts
         long max_peak_mb;      // 0: no limit
         long address_space_kb; // run under this limit; 0: none
     } cases[] = {
@@ -48,7 +48,7 @@ TEST(CraftedInputs, CostWhatTheyHold) {
         {"long xor", line("xxor ", firstVariables(5000)), 0, sat, "", 40, 0},
         // Named alone, a variable needs tables for every variable below it (170 GB for
         // 2^30); they are weighed before anything is allocated.
-        {"variable 2^30 named alone", "1073741824 0\n", 134, "", check_failed, 64, 2 << 20},
+        {"variable 2^30 named alone", "1073741824 0\n", 1, "", no_memory, 64, 2 << 20},
         {"variable within the address space", "2000000 0\n", 0, sat, "", 0, 1 << 20},
     };
     for (const Crafted& c : cases) {
@@ -61,7 +61,7 @@ TEST(CraftedInputs, CostWhatTheyHold) {
                                   KINDSAT_BINARY, problem.path()});
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_TRUE(r.out.ends_with(c.out_end)) << r.out;
-        EXPECT_TRUE(r.err.ends_with(c.err_end)) << r.err;
+        EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
         if (c.max_peak_mb != 0 && !address_sanitizer) {
             EXPECT_LT(r.peak_kb, c.max_peak_mb * 1024);
         }

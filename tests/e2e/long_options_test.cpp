@@ -2,6 +2,8 @@
 // limits and signals, the competition format, the strict reading of the problem line, cubes,
 // and the tools reading the same inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <sstream>
@@ -418,6 +420,19 @@ TEST(LongOptions, SignalsAndTimeLimitStopWithTheReport) {
         EXPECT_EQ(r.out.substr(r.out.size() - c.tail.size()), c.tail);
         EXPECT_NE(r.out.find("conflicts             : "), std::string::npos);
     }
+    // Standard input that stays open, a fifo whose writer is the program itself: the signal
+    // must end the read that waits, with the report of a stopped search.
+    const std::string fifo = hard.path() + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (int signal : {SIGINT, SIGTERM}) {
+        RunResult r = runProgram(
+            {"/bin/sh", "-c", "exec 3<>\"$1\"; exec \"$0\" - <\"$1\"", KINDSAT_BINARY, fifo},
+            RunInput{"", signal, 300});
+        EXPECT_EQ(r.exit_code, 128 + signal);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(maskTimes(r.out), maskedStatistics(0, 0, 0, 0, 0) + "MODEL:\n\nUNKNOWN\n\n");
+    }
+    unlink(fifo.c_str());
     RunResult killed = runKindsat({hard.path(), "-v", "1"}, RunInput{"", SIGKILL, 500});
     EXPECT_EQ(killed.exit_code, 128 + SIGKILL);
     EXPECT_EQ(killed.out.find("Solving -- conflicts=100   learnts="), 0u);

@@ -4,6 +4,8 @@
 // limit or a signal stop, and a proof that cannot be written is an error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,7 @@
 #include "support/generate.h"
 #include "support/run.h"
 #include "tools/check.h"
+#include "tools/translate.h"
 
 using namespace kindsat::tools;
 using namespace kindsat::test;
@@ -115,6 +118,25 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
         }
 }
 
+// An atmost line too large for a sequential counter is translated into a cardinality network;
+// the reasons of the line must follow from it by unit propagation too. Here y either way forces
+// one literal more than the bound allows.
+TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    const int n = 5000, k = 2500, y = n + 1;
+    ASSERT_GT(int64_t(n) * k, max_counter_size);
+    std::ostringstream line, forced;
+    line << "xatmost " << k;
+    for (int x = 1; x <= n; x++) line << " " << x;
+    line << " 0\n";
+    for (int x = 1; x <= k + 1; x++) forced << x << " " << y << " 0\n" << x << " -" << y << " 0\n";
+    for (const std::string& text : {line.str() + forced.str(), forced.str() + line.str()})
+        for (const char* search : searches) {
+            SCOPED_TRACE(search);
+            EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
+        }
+}
+
 // Miters of circuits give the modern search's elimination gates of every shape. Under a proof
 // it recovers no xors from their clauses, so its counts may differ from a run without one.
 TEST(Proof, EliminationOverGatesIsVerified) {
@@ -211,6 +233,49 @@ TEST(Proof, ProofFileErrors) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.exit_code, 1);
     }
+}
+
+// The proof file is truncated only once the input has been read whole, and never when it is the
+// input itself, however it is named.
+TEST(Proof, InputIsNeverLostToTheProof) {
+    const std::string text = pigeonsText(3, 2);
+    TempFile problem(text);
+    const std::string symlink = problem.path() + ".symlink", hardlink = problem.path() + ".link";
+    ASSERT_EQ(::symlink(problem.path().c_str(), symlink.c_str()), 0);
+    ASSERT_EQ(::link(problem.path().c_str(), hardlink.c_str()), 0);
+    const std::string refused = "ERROR! The proof file is the input file: ";
+    struct Case {
+        std::string input, proof, err;
+    } cases[] = {
+        {problem.path(), problem.path(), refused + problem.path() + "\n"},
+        {problem.path(), symlink, refused + symlink + "\n"},
+        {symlink, problem.path(), refused + problem.path() + "\n"},
+        {problem.path(), hardlink, refused + hardlink + "\n"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runKindsat({c.input, "--proof=" + c.proof});
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(fileText(problem.path()), text);
+    }
+    ::unlink(symlink.c_str());
+    ::unlink(hardlink.c_str());
+
+    // An input that cannot be read or parsed leaves an earlier proof as it was.
+    const std::string earlier = "an earlier proof";
+    TempFile proof(earlier, ".drat"), bad("p cnf 2 1\n1 x 0\n");
+    for (const std::string& input : {bad.path(), std::string("/nonexistent/p.cnf")}) {
+        RunResult r = runKindsat({input, "--proof=" + proof.path()});
+        EXPECT_EQ(r.exit_code, 1) << input;
+        EXPECT_EQ(fileText(proof.path()), earlier) << input;
+    }
+    // A conflict found as the clauses read are watched, before the file is opened, still ends
+    // the proof with the empty clause after the units.
+    TempFile conflict("1 2 0\n-1 0\n-2 0\n");
+    RunResult r = runKindsat({conflict.path(), "--proof=" + proof.path(), "--proof-format=text"});
+    EXPECT_EQ(r.exit_code, 20);
+    EXPECT_EQ(fileText(proof.path()), "-1 0\n-2 0\n0\n");
 }
 
 // The library writes the same proof as the program for the same lines.

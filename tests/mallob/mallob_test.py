@@ -5,7 +5,8 @@ problems go to Mallob directly, problems with kind lines through integrations/ma
 
     mallob_test.py SNAPSHOT WORK_DIR KINDSAT_CHECK [CORPUS_DIR]
 
-Exits 77 (skipped) when mpirun or the snapshot is missing, 1 on any wrong answer.
+First, without Mallob, solve.sh must fail when mpirun cannot start. Exits 77 (skipped) when mpirun
+or the snapshot is missing, 1 on any wrong answer.
 """
 import os
 import random
@@ -144,9 +145,37 @@ def check_kinds(source, name, path, expected, kindsat_check):
     return None
 
 
+def check_failed_start(kindsat_check):
+    """solve.sh with an mpirun that refuses to start, as mpirun does as root without
+    --allow-run-as-root: an error with mpirun's message, never "no answer". Needs no Mallob."""
+    refusal = "mpirun has detected an attempt to run as root."
+    with tempfile.TemporaryDirectory() as work:
+        bin_dir = os.path.join(work, "bin")
+        os.makedirs(bin_dir)
+        fake = os.path.join(bin_dir, "mpirun")
+        with open(fake, "w") as f:
+            f.write(f"#!/bin/sh\necho '{refusal}' >&2\nexit 1\n")
+        os.chmod(fake, 0o755)
+        problem = os.path.join(work, "problem.cnf")
+        with open(problem, "w") as f:
+            f.write("xatmost 1 1 2 0\n1 2 0\n")
+        # kindsat-cnf is built beside kindsat-check.
+        path = os.pathsep.join([bin_dir, os.path.dirname(kindsat_check), os.environ["PATH"]])
+        env = dict(os.environ, PATH=path, KINDSAT_PREFIX=os.path.join(work, "none"))
+        result = run([os.path.join(INTEGRATION, "solve.sh"), work, "2", problem], env=env)
+    if result.returncode != 1 or refusal not in result.stderr:
+        return f"solve.sh with a failing mpirun: exit {result.returncode}\n{result.stderr}"
+    return None
+
+
 def main():
     snapshot, work, kindsat_check = sys.argv[1:4]
     corpus = sys.argv[4] if len(sys.argv) > 4 else ""
+    error = check_failed_start(kindsat_check)
+    print(f"failed mpirun start: {'ok' if error is None else 'WRONG'}")
+    if error is not None:
+        print(error)
+        return 1
     if shutil.which("mpirun") is None:
         print("skipped: mpirun not found (Debian: apt-get install openmpi-bin libopenmpi-dev)")
         return SKIP

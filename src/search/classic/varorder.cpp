@@ -31,6 +31,8 @@ void VarOrder::update(Var x) {
     order[i] = x;
     order_activity[i] = a;
     position[x] = i;
+    // A learnt or imported clause bumps variables that are not assigned yet.
+    if (assigns[x] == 0 && i < scan_pos) scan_pos = i;
 }
 
 // The same product as the variables' table gets, so the two stay equal.

@@ -17,6 +17,7 @@ class VarOrder {
     // variables' table. Equal to that table's entry after every update and rescale.
     Vec<double> order_activity;
     double seed;
+    // Every variable of order before scan_pos is assigned.
     int scan_pos = 0;
 
     VarOrder(const Vec<signed char>& assigns, const Vec<double>& activity);

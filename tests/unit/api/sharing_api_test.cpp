@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -148,6 +149,30 @@ TEST(SharingApi, ImportedClausesAreCleanedAtTheRoot) {
             ASSERT_EQ(engine.solve(), c.verdict) << c.what;
             for (int lit : c.true_lits) EXPECT_EQ(engine.value(lit), Value::True) << c.what << lit;
         }
+}
+
+// A clause imported after a solve names variables that the classic order had passed: they
+// must be decided again, or the search takes a partial assignment for a model.
+TEST(SharingApi, ImportAfterASolveKeepsEveryVariableInTheOrder) {
+    const Clauses clauses = {{1},         {2},         {3},         {5, -3, 6},   {-5, -6},
+                             {-5, 6, 10}, {5, -6, 10}, {5, 6, -10}, {-5, -6, -10}};
+    for (Search search : {Search::Classic, Search::Modern}) {
+        Engine engine = engineOf(clauses, search);
+        ASSERT_FALSE(engine.assume(1));
+        ASSERT_EQ(engine.solve(), Verdict::Satisfiable);
+        bool given = false;
+        engine.setImport([&](std::vector<int>& clause) {
+            if (given) return false;
+            clause = {5, -3, 6};
+            return given = true;
+        });
+        ASSERT_FALSE(engine.assume(-10));
+        EXPECT_EQ(engine.solve(), Verdict::Unsatisfiable);
+        ASSERT_EQ(engine.solve(), Verdict::Satisfiable);
+        for (const std::vector<int>& clause : clauses)
+            EXPECT_TRUE(std::any_of(clause.begin(), clause.end(),
+                                    [&](int lit) { return engine.value(lit) == Value::True; }));
+    }
 }
 
 TEST(SharingApi, InterruptFromAnotherThreadStopsTheSolve) {

@@ -183,6 +183,67 @@ TEST(CnfTranslation, FoldsAsTheKindsDo) {
     EXPECT_EQ(toCnf(read("xatmost 1 1 -1 0\n")).clauses.size(), 0u);
 }
 
+// Unit propagation from the given true literals: false on a conflict, else the values of the
+// variables (1 true, -1 false, 0 open).
+bool propagate(const Cnf& cnf, const std::vector<int>& units, std::vector<int>& value) {
+    value.assign(size_t(cnf.var_count + 1), 0);
+    auto val = [&](int d) { return d > 0 ? value[size_t(d)] : -value[size_t(-d)]; };
+    for (int d : units) value[size_t(std::abs(d))] = d > 0 ? 1 : -1;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const std::vector<int>& clause : cnf.clauses) {
+            int open = 0, last = 0;
+            bool satisfied = false;
+            for (int d : clause) {
+                satisfied = satisfied || val(d) == 1;
+                if (val(d) == 0) open++, last = d;
+            }
+            if (satisfied || open > 1) continue;
+            if (open == 0) return false;
+            value[size_t(std::abs(last))] = last > 0 ? 1 : -1;
+            changed = true;
+        }
+    }
+    return true;
+}
+
+// Beyond the size of a sequential counter an atmost line becomes a cardinality network. Its
+// clauses are Horn, so propagation without a conflict means satisfiable; it must find a
+// conflict exactly when more than k inputs are true, and with k true force the others false.
+TEST(CnfTranslation, CardinalityNetworkPropagatesWhatTheLineForces) {
+    for (int n = 2; n <= 9; n++)
+        for (int k = 1; k < n; k++) {
+            Line line{Kind::AtMost, {k}};
+            for (int x = 1; x <= n; x++) line.numbers.push_back(x);
+            Problem p{{line}, n};
+            Cnf network = toCnf(p, 0);
+            ASSERT_GT(network.var_count, n);
+            for (unsigned set = 0; set < 1u << n; set++) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " k " << k << " set " << set);
+                std::vector<int> chosen, all;
+                for (int x = 1; x <= n; x++) {
+                    bool in = (set >> (x - 1)) & 1;
+                    if (in) chosen.push_back(x);
+                    all.push_back(in ? x : -x);
+                }
+                std::vector<int> value;
+                int count = int(chosen.size());
+                EXPECT_EQ(propagate(network, all, value), count <= k);
+                if (count > k + 1) continue;
+                EXPECT_EQ(propagate(network, chosen, value), count <= k);
+                if (count == k) {
+                    for (int x = 1; x <= n; x++) EXPECT_NE(value[size_t(x)], 0) << x;
+                }
+            }
+        }
+    // Far past a counter's size the clauses stay few: n log^2 k, not n k.
+    Line large{Kind::AtMost, {50000}};
+    for (int x = 1; x <= 100000; x++) large.numbers.push_back(x);
+    size_t clauses = 0;
+    translate(Problem{{large}, 100000}, [&](std::span<const int>) { clauses++; });
+    EXPECT_LT(clauses, size_t(100000) * 17 * 17);
+}
+
 TEST(Generator, SameSeedSameProblemAndEveryProblemReadsBack) {
     EXPECT_EQ(problemText(randomProblem(7, 40)), problemText(randomProblem(7, 40)));
     EXPECT_NE(problemText(randomProblem(7, 40)), problemText(randomProblem(8, 40)));
