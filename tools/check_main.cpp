@@ -1,14 +1,13 @@
 // kindsat-check PROBLEM REPORT: whether the model in a report (kindsat's, or any solver's in the
-// competition format) satisfies every line of the problem. Either input may be "-", standard
-// input. Exit codes: 0 it does, 1 it breaks a line (named on standard output), 2 there is no
-// model to check, an input cannot be read or the output cannot be written (a message on
-// standard error).
+// competition format) satisfies every line of the problem; check_tool below says it all.
 #include <cstdio>
-#include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "frontend/output.h"
 #include "tools/check.h"
+#include "tools/command_line.h"
 #include "tools/problem.h"
 #include "tools/run_tool.h"
 
@@ -55,10 +54,30 @@ static int check(const char* problem_path, const char* report_path) {
     return exit_code;
 }
 
+static const ToolDescription check_tool{
+    "kindsat-check", "usage: kindsat-check PROBLEM REPORT",
+    "\n"
+    "Checks that the model in REPORT satisfies every constraint of PROBLEM, each kind with the\n"
+    "meaning kindsat gives it. REPORT is kindsat's standard output, at any verbosity, or any\n"
+    "solver's output in the competition format (s and v lines). Either file may be \"-\",\n"
+    "standard input (not both), and may be compressed.\n"
+    "\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Exit codes: 0 the model satisfies every constraint; 1 it breaks one, named on standard\n"
+    "output; 2 no model to check, an input that cannot be read or does not fit in memory, bad\n"
+    "arguments, or the output cannot be written (a message on standard error).\n",
+    2};
+
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "-") == 0 && std::strcmp(argv[2], "-") == 0)) {
-        std::fprintf(stderr, "usage: kindsat-check PROBLEM REPORT\n");
+    ToolArguments arguments = readToolArguments(argc, argv, check_tool);
+    if (arguments.exit_code) return *arguments.exit_code;
+    const std::vector<std::string>& files = arguments.files;
+    if (files.size() != 2 || (files[0] == "-" && files[1] == "-")) {
+        std::fprintf(stderr, "%s\n", check_tool.usage);
         return 2;
     }
-    return runTool("kindsat-check", argv[1], 2, [&] { return check(argv[1], argv[2]); });
+    return runTool("kindsat-check", files[0].c_str(), 2,
+                   [&] { return check(files[0].c_str(), files[1].c_str()); });
 }

@@ -1,11 +1,10 @@
-// kindsat-cnf PROBLEM: the problem (a file, or "-" for standard input, compressed or not) as
-// plain DIMACS CNF with the same satisfiability, on standard output. The problem's variables
-// keep their numbers; auxiliary ones come after.
-// Exit codes: 0 written, 1 the problem cannot be read (a message on standard error), the
-// translation does not fit in memory or the output cannot be written.
+// kindsat-cnf PROBLEM: the problem as plain DIMACS CNF with the same satisfiability, on standard
+// output; cnf_tool below says it all.
 #include <cstdio>
+#include <string>
 
 #include "frontend/output.h"
+#include "tools/command_line.h"
 #include "tools/problem.h"
 #include "tools/run_tool.h"
 #include "tools/translate.h"
@@ -30,15 +29,34 @@ static void writeCnf(const Problem& problem) {
     flush();
 }
 
+static const ToolDescription cnf_tool{
+    "kindsat-cnf", "usage: kindsat-cnf PROBLEM",
+    "\n"
+    "Writes PROBLEM (a file, or \"-\" for standard input, compressed or not) as plain DIMACS CNF\n"
+    "with the same satisfiability on standard output, so that any solver can read it. The\n"
+    "problem's variables keep their numbers (a model of the CNF, cut to them, is a model of the\n"
+    "problem); auxiliary variables come after them, from the number the first line gives:\n"
+    "\"c original variables: N\".\n"
+    "\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Exit codes: 0 written; 1 the problem cannot be read, has a syntax error or does not fit in\n"
+    "memory, bad arguments, or the output cannot be written (a message on standard error).\n",
+    1};
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kindsat-cnf PROBLEM\n");
+    ToolArguments arguments = readToolArguments(argc, argv, cnf_tool);
+    if (arguments.exit_code) return *arguments.exit_code;
+    if (arguments.files.size() != 1) {
+        std::fprintf(stderr, "%s\n", cnf_tool.usage);
         return 1;
     }
-    int code = runTool("kindsat-cnf", argv[1], 1, [&] {
-        ReadResult read = stopWhereKindsatStops(readProblemFile(argv[1]));
+    const char* path = arguments.files[0].c_str();
+    int code = runTool("kindsat-cnf", path, 1, [&] {
+        ReadResult read = stopWhereKindsatStops(readProblemFile(path));
         if (!read.error.empty()) {
-            std::fprintf(stderr, "kindsat-cnf: %s: %s", argv[1], read.error.c_str());
+            std::fprintf(stderr, "kindsat-cnf: %s: %s", path, read.error.c_str());
             return 1;
         }
         writeCnf(read.problem);

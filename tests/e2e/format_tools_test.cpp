@@ -150,7 +150,7 @@ TEST(CheckTool, ExitCodesAndMessages) {
 
 TEST(CnfTool, GivesKindsatsVerdictUnderCadical) {
     std::string cadical = findProgram("cadical");
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     int verdicts[2] = {};
     for (const std::string& text : problemsOfEveryKind(100)) {
         SCOPED_TRACE(text);
@@ -195,6 +195,40 @@ TEST(CnfTool, ExitCodesAndMessages) {
     r = runProgram({KINDSAT_CNF_BINARY});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "usage: kindsat-cnf PROBLEM\n");
+}
+
+// Both tools: -h and --help print the usage and a description, --version the version, an
+// unknown option anywhere is refused with the usage and the tool's error code.
+TEST(Tools, HelpVersionAndUnknownOptions) {
+    struct Tool {
+        const char* binary;
+        const char* name;
+        const char* usage;
+        int error_code;
+    };
+    TempFile problem("1 0\n");
+    for (const Tool& tool :
+         {Tool{KINDSAT_CHECK_BINARY, "kindsat-check", "usage: kindsat-check PROBLEM REPORT\n", 2},
+          Tool{KINDSAT_CNF_BINARY, "kindsat-cnf", "usage: kindsat-cnf PROBLEM\n", 1}}) {
+        SCOPED_TRACE(tool.name);
+        for (const char* help : {"-h", "--help"}) {
+            RunResult r = runProgram({tool.binary, help});
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_TRUE(r.out.starts_with(tool.usage)) << r.out;
+            EXPECT_NE(r.out.find("Exit codes: 0 "), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+        }
+        RunResult r = runProgram({tool.binary, "--version"});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, std::string(tool.name) + " " KINDSAT_VERSION "\n");
+        for (const char* option : {"--frobnicate", "-x", "--help=1"}) {
+            r = runProgram({tool.binary, problem.path(), option});
+            EXPECT_EQ(r.exit_code, tool.error_code);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err,
+                      std::string(tool.name) + ": unknown option: " + option + "\n" + tool.usage);
+        }
+    }
 }
 
 } // namespace
