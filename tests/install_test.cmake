@@ -1,6 +1,8 @@
 # Installs the built kindsat into a fresh prefix, builds the examples there as a project of
 # their own with find_package(kindsat), as a C-only project and with pkg-config's flags, and
-# runs them; runs the installed tools on a report of the installed program.
+# runs them, none with LD_LIBRARY_PATH: the shared library is found by the run path that the
+# package or the link line gives, and the static links work without it; runs the installed
+# tools on a report of the installed program.
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBIN_DIR=... -DLIB_DIR=... -DGENERATOR=...
 #       -DBUILD_TYPE=... -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... -P install_test.cmake
 function(run)
@@ -10,11 +12,13 @@ function(run)
   endif()
 endfunction()
 
+unset(ENV{LD_LIBRARY_PATH})
 file(REMOVE_RECURSE ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
+# Without CMake's build run path, as once installed: the package's target gives the run path.
 # The sanitizer flags, say, are the same for both languages.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples -B ${WORK_DIR}/build -G ${GENERATOR}
-  -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix
+  -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_SKIP_BUILD_RPATH=ON
   -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
   "-DCMAKE_C_FLAGS=${FLAGS}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
@@ -33,20 +37,34 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/c-only -B ${WORK_DIR}/build-c -G 
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build-c)
 run(${WORK_DIR}/build-c/ipasir_c_example)
 
-# Without CMake: the compiler flags from kindsat.pc.
+# Without CMake: the flags from kindsat.pc with the run path the README says to add, then from
+# kindsat-static.pc for a C and a C++ program, which must not need the shared library at all.
 find_program(PKG_CONFIG pkg-config)
 if(PKG_CONFIG)
   set(lib ${WORK_DIR}/prefix/${LIB_DIR})
   set(ENV{PKG_CONFIG_PATH} ${lib}/pkgconfig)
-  execute_process(COMMAND ${PKG_CONFIG} --cflags --libs kindsat OUTPUT_VARIABLE pc_flags
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+  function(pkg_config_flags package out)
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ${package} OUTPUT_VARIABLE flags
+      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(${out} ${flags} PARENT_SCOPE)
+  endfunction()
   separate_arguments(flags UNIX_COMMAND "${FLAGS}")
-  run(${C_COMPILER} ${flags} ${SOURCE_DIR}/examples/ipasir_example.c ${pc_flags}
-    -o ${WORK_DIR}/pc_example)
-  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${lib} ${WORK_DIR}/pc_example)
+  pkg_config_flags(kindsat shared_flags)
+  run(${C_COMPILER} ${flags} ${SOURCE_DIR}/examples/ipasir_example.c ${shared_flags}
+    -Wl,-rpath,${lib} -o ${WORK_DIR}/pc_shared_example)
+  run(${WORK_DIR}/pc_shared_example)
+  pkg_config_flags(kindsat-static static_flags)
+  run(${C_COMPILER} ${flags} ${SOURCE_DIR}/examples/ipasir_example.c ${static_flags}
+    -o ${WORK_DIR}/pc_static_c_example)
+  run(${CXX_COMPILER} ${flags} ${SOURCE_DIR}/examples/api_example.cpp ${static_flags}
+    -o ${WORK_DIR}/pc_static_cxx_example)
+  file(GLOB shared_library ${lib}/libkindsat.so*)
+  file(REMOVE ${shared_library})
+  run(${WORK_DIR}/pc_static_c_example)
+  run(${WORK_DIR}/pc_static_cxx_example)
 else()
-  message(STATUS "pkg-config not found: kindsat.pc not checked")
+  message(STATUS "pkg-config not found: kindsat.pc and kindsat-static.pc not checked")
 endif()
 
 set(bin ${WORK_DIR}/prefix/${BIN_DIR})
