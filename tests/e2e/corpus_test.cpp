@@ -38,8 +38,8 @@ static std::vector<Problem> smallProblems() {
 
 TEST(Corpus, SmallProblemsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
-    if (!haveCorpus()) GTEST_SKIP() << "no corpus at " KINDSAT_CORPUS_DIR;
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
+    if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     std::vector<Problem> problems = smallProblems();
     ASSERT_GT(problems.size(), 100u);
     int verdicts[2] = {0, 0};
@@ -80,7 +80,7 @@ TEST(Corpus, SmallProblemsAgreeWithCadical) {
 
 // Same file and options, same run: the counters, the model and the progress lines repeat.
 TEST(Corpus, ModernSearchRepeatsItself) {
-    if (!haveCorpus()) GTEST_SKIP() << "no corpus at " KINDSAT_CORPUS_DIR;
+    if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     for (const char* path : {"/blocksworld/bw_large.d.cnf", "/uf250/uf250-01.cnf"}) {
         std::string file = KINDSAT_CORPUS_DIR + std::string(path);
         RunResult first = runKindsat({file, "--search=modern", "-v", "1"});

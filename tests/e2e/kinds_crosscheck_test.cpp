@@ -100,7 +100,7 @@ TEST(Kinds, ReadmeExampleUsesEveryKindAndItsModelHolds) {
 
 TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
     std::string cadical = findProgram("cadical");
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     for (const char* search : {"--search=classic", "--search=modern"}) {
         SCOPED_TRACE(search);
         Solvers solvers{KINDSAT_BINARY, cadical, {search}};
@@ -128,7 +128,7 @@ TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
 // from their CNF translation; the searches must agree on problems made mostly of them.
 TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     const struct {
         const char* search;
         Problem (*make)(uint64_t seed, int max_vars);

@@ -61,7 +61,7 @@ void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
 }
 
 TEST(Library, SearchesAsTheProgramDoesOnCorpusProblems) {
-    if (!haveCorpus()) GTEST_SKIP() << "no corpus at " KINDSAT_CORPUS_DIR;
+    if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     for (const char* path : {"uf125/uf125-04.cnf", "uf250/uf250-01.cnf", "crafted-cadical/ph6.cnf",
                              "aim/aim-100-1_6-no-1.cnf", "uuf50/uuf50-01.cnf"}) {
         ReadResult read = readProblemFile(std::string(KINDSAT_CORPUS_DIR) + "/" + path);

@@ -393,7 +393,7 @@ TEST(LongOptions, CompressedInputReadsAsThePlainFile) {
             EXPECT_NE(tool.err.find("Could not read file"), std::string::npos);
         }
     }
-    if (formats == 0) GTEST_SKIP() << "no gzip, xz, bzip2 or zstd command";
+    if (formats == 0) GTEST_SKIP() << "needs gzip, xz, bzip2 or zstd on PATH";
 }
 
 // Stops: a signal ends the run with the report of a stopped search and 128 + its number; a
@@ -464,7 +464,7 @@ std::string randomCubes(uint64_t seed, int vars, int clauses, int cubes) {
 
 TEST(LongOptions, CubeVerdictsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     int verdicts[2] = {};
     for (uint64_t seed = 1; seed <= 30; seed++) {
         std::string text = randomCubes(seed, 40, 180, 6);
@@ -533,7 +533,7 @@ TEST(LongOptions, CheckToolReadsCompetitionReports) {
         RunResult piped = runProgram({KINDSAT_CHECK_BINARY, example_path, "-"}, RunInput{c.report});
         EXPECT_EQ(piped.exit_code, c.exit_code);
     }
-    if (cadical.empty()) GTEST_SKIP() << "cadical is not installed";
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     // Another solver's model of the translation, auxiliary variables and all.
     RunResult other = runProgram({cadical, "-q"}, RunInput{translated});
     EXPECT_EQ(other.exit_code, 10);

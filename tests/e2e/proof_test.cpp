@@ -28,8 +28,8 @@ namespace {
 const std::string drat_trim = KINDSAT_DRAT_TRIM;
 
 #define SKIP_WITHOUT_DRAT_TRIM()                                                                   \
-    if (drat_trim.empty())                                                                         \
-    GTEST_SKIP() << "drat-trim snapshot not found (KINDSAT_DRAT_TRIM_SNAPSHOT): proofs unchecked"
+    if (drat_trim.empty()) GTEST_SKIP() << "needs drat-trim, on PATH or named by "                 \
+                                           "KINDSAT_DRAT_TRIM"
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -152,7 +152,7 @@ TEST(Proof, EliminationOverGatesIsVerified) {
 
 TEST(Proof, CorpusProblemsAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
-    if (!haveCorpus()) GTEST_SKIP() << "no corpus (KINDSAT_CORPUS_DIR)";
+    if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     // add128 and prime65537 vivify clauses that a true literal at the root ends early.
     for (const char* name :
          {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add128.cnf",

@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
-"""Mallob with kindsat: builds Mallob once from a source snapshot with integrations/mallob/build.sh,
-then solves a few problems with mpirun -np 2 and checks every verdict and every model. Plain
-problems go to Mallob directly, problems with kind lines through integrations/mallob/solve.sh.
+"""Mallob with kindsat: copies a Mallob source folder into WORK_DIR once (the user's folder stays
+as it is), builds it with integrations/mallob/build.sh, then solves a few problems with
+mpirun -np 2 and checks every verdict and every model. Plain problems go to Mallob directly,
+problems with kind lines through integrations/mallob/solve.sh.
 
-    mallob_test.py SNAPSHOT WORK_DIR KINDSAT_CHECK [CORPUS_DIR]
+    mallob_test.py MALLOB_SOURCE WORK_DIR KINDSAT_CHECK [CORPUS_DIR]
 
-First, without Mallob, solve.sh must fail when mpirun cannot start. Exits 77 (skipped) when mpirun
-or the snapshot is missing, 1 on any wrong answer.
+First, without Mallob, solve.sh must fail when mpirun cannot start. Exits 77 (skipped, with one
+line that says what it needs) when MALLOB_SOURCE is empty or not a Mallob checkout, or mpirun is
+missing; 1 on any wrong answer.
 """
 import os
 import random
 import shutil
 import subprocess
 import sys
-import tarfile
 import tempfile
 
 SKIP = 77
@@ -90,11 +91,11 @@ def run(command, **kwargs):
     return subprocess.run(command, capture_output=True, text=True, timeout=RUN_SECONDS, **kwargs)
 
 
-def build_mallob(snapshot, work):
+def build_mallob(checkout, work):
     source = os.path.join(work, "mallob")
     if not os.path.isdir(source):
-        with tarfile.open(snapshot) as tar:
-            tar.extractall(work)
+        shutil.copytree(checkout, source, symlinks=True,
+                        ignore=shutil.ignore_patterns(".git", "build"))
     env = dict(os.environ, JOBS=os.environ.get("JOBS", str(min(4, os.cpu_count() or 2))))
     built = subprocess.run([os.path.join(INTEGRATION, "build.sh"), source], env=env,
                            capture_output=True, text=True)
@@ -125,7 +126,7 @@ def check_plain(source, name, path, expected):
 
 
 def check_kinds(source, name, path, expected, kindsat_check):
-    env = dict(os.environ, MPIRUN_OPTIONS=" ".join(mpirun()[1:]))
+    env = dict(os.environ, MPIRUN_OPTIONS="--oversubscribe")
     result = run([os.path.join(INTEGRATION, "solve.sh"), source, "2", path, "-t=2",
                   f"-T={RUN_SECONDS - 10}"], env=env)
     verdict, model = answer(result.stdout)
@@ -169,21 +170,22 @@ def check_failed_start(kindsat_check):
 
 
 def main():
-    snapshot, work, kindsat_check = sys.argv[1:4]
+    checkout, work, kindsat_check = sys.argv[1:4]
     corpus = sys.argv[4] if len(sys.argv) > 4 else ""
     error = check_failed_start(kindsat_check)
     print(f"failed mpirun start: {'ok' if error is None else 'WRONG'}")
     if error is not None:
         print(error)
         return 1
-    if shutil.which("mpirun") is None:
-        print("skipped: mpirun not found (Debian: apt-get install openmpi-bin libopenmpi-dev)")
+    if not os.path.isfile(os.path.join(checkout, "src", "app", "sat", "execution", "engine.cpp")):
+        print("skipped: needs a Mallob checkout named by KINDSAT_MALLOB_SOURCE"
+              + (f" ({checkout} is none)" if checkout else ""))
         return SKIP
-    if not os.path.isfile(snapshot):
-        print(f"skipped: no Mallob snapshot at {snapshot} (set KINDSAT_MALLOB_SNAPSHOT)")
+    if shutil.which("mpirun") is None:
+        print("skipped: needs mpirun (Debian: openmpi-bin libopenmpi-dev)")
         return SKIP
     os.makedirs(work, exist_ok=True)
-    source = build_mallob(snapshot, work)
+    source = build_mallob(checkout, work)
 
     problems = os.path.join(work, "problems")
     os.makedirs(problems, exist_ok=True)

@@ -77,4 +77,8 @@ double physicalMemory();
 // True when the public benchmark problems are present (KINDSAT_CORPUS_DIR).
 bool haveCorpus();
 
+// The reason a test that reads them gives for its skip without them.
+inline constexpr const char* corpus_needed =
+    "needs the benchmark problems at " KINDSAT_CORPUS_DIR " (KINDSAT_CORPUS_DIR)";
+
 } // namespace kindsat::test
