@@ -30,12 +30,27 @@ if ! patch -d "$mallob" -p1 -R -f -s --dry-run < "$here/mallob.patch" >/dev/null
 fi
 
 echo "== Mallob"
-cmake -S "$mallob" -B "$mallob/build" -DCMAKE_BUILD_TYPE=RELEASE \
-  -DMALLOB_APP_INCSAT=0 -DMALLOB_APP_KMEANS=0 -DMALLOB_APP_MAXSAT=0 -DMALLOB_APP_SMT=0 \
-  -DMALLOB_APP_PALRUPCHECK=0 -DMALLOB_APP_SATCNC=0 -DMALLOB_APP_SATWITHPRE=0 \
-  -DMALLOB_BUILD_IMPCHECK=0 -DMALLOB_BUILD_CHECKER=0 -DMALLOB_USE_ASAN=0 -DMALLOB_USE_JEMALLOC=0 \
-  -DMALLOB_USE_CADICAL=0 -DMALLOB_USE_LINGELING=0 -DMALLOB_USE_KISSAT=0 \
-  -DMALLOB_USE_KINDSAT=1 -DCMAKE_PREFIX_PATH="$prefix" \
-  -DMALLOB_SUBPROC_DISPATCH_PATH=\""$mallob/build/"\" >/dev/null
-make -C "$mallob/build" -j "$jobs" mallob mallob_sat_process mallob_process_dispatcher >/dev/null
-echo "built $mallob/build/mallob"
+# Mallob's bundled solvers and its other applications download their sources while they build:
+# every MALLOB_USE_, MALLOB_APP_ and MALLOB_BUILD_ option named in Mallob's own CMake files is
+# switched off, except kindsat and the SAT application.
+off=()
+while read -r option; do
+  case $option in
+  MALLOB_USE_KINDSAT | MALLOB_APP_SAT) ;;
+  *) off+=("-D$option=0") ;;
+  esac
+done < <(find "$mallob" -path "$mallob/build" -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) \
+  -print0 | xargs -0 grep -ohE '\bMALLOB_(USE|APP|BUILD)_[A-Z0-9_]+' | sort -u)
+# Mallob's own messages and compiler warnings go to a log, shown when its build fails.
+log=$mallob/build/mallob-build.log
+mkdir -p "$mallob/build"
+if ! { cmake -S "$mallob" -B "$mallob/build" -DCMAKE_BUILD_TYPE=RELEASE --no-warn-unused-cli \
+  "${off[@]}" -DMALLOB_USE_KINDSAT=1 -DCMAKE_PREFIX_PATH="$prefix" \
+  -DMALLOB_SUBPROC_DISPATCH_PATH=\""$mallob/build/"\" &&
+  make -C "$mallob/build" -j "$jobs" mallob mallob_sat_process mallob_process_dispatcher; } \
+  >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "Mallob's build failed; its output is in $log" >&2
+  exit 1
+fi
+echo "built $mallob/build/mallob (Mallob's build output: $log)"

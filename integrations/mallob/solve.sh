@@ -9,8 +9,8 @@
 # processes' log lines may cut into the model's lines.
 # kindsat-cnf is taken from KINDSAT_PREFIX (default MALLOB_SOURCE_DIR/build/kindsat, where
 # build.sh installs it), else from PATH. MPIRUN_OPTIONS adds options to mpirun, for example
-# "--hostfile hosts". Exit code 10 satisfiable, 20 unsatisfiable, 0 no answer (a time limit),
-# 1 an error (also mpirun failing without an answer).
+# "--hostfile hosts" (as root, --allow-run-as-root is added). Exit code 10 satisfiable, 20
+# unsatisfiable, 0 no answer (a time limit), 1 an error (also mpirun failing without an answer).
 set -euo pipefail
 if [ $# -lt 3 ]; then
   echo "usage: $0 MALLOB_SOURCE_DIR PROCESSES PROBLEM [MALLOB OPTIONS...]" >&2
@@ -30,16 +30,18 @@ trap 'rm -rf "$work"' EXIT
 "$cnf_tool" "$problem" > "$work/problem.cnf" || exit 1
 original=$(head -n 1 "$work/problem.cnf" | sed -n 's/^c original variables: \([0-9]*\)$/\1/p')
 
-# Mallob reads its configuration from its source folder.
+# Mallob reads its configuration from its source folder. mpirun refuses to start as root
+# without its flag.
 cd "$mallob"
+as_root=()
+[ "$(id -u)" -ne 0 ] || as_root=(--allow-run-as-root)
 status=0
 # shellcheck disable=SC2086 # MPIRUN_OPTIONS is a list of options
-mpirun --bind-to none ${MPIRUN_OPTIONS:-} -np "$processes" build/mallob \
+mpirun --bind-to none "${as_root[@]}" ${MPIRUN_OPTIONS:-} -np "$processes" build/mallob \
   -mono="$work/problem.cnf" -satsolver=x -s2f="$work/solution" "$@" > "$work/out" || status=$?
 grep -v '^s ' "$work/out" || true
 touch "$work/solution"
-# mpirun that could not start Mallob (as root without --allow-run-as-root, say) leaves no
-# answer: that is an error, not "no answer".
+# mpirun that could not start Mallob leaves no answer: that is an error, not "no answer".
 if [ "$status" -ne 0 ] && ! grep -q '^s ' "$work/solution"; then
   echo "mpirun failed with exit code $status (its messages are above)" >&2
   exit 1
