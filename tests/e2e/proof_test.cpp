@@ -27,9 +27,10 @@ namespace {
 
 const std::string drat_trim = KINDSAT_DRAT_TRIM;
 
+const char* const drat_trim_needed = "needs drat-trim, on PATH or named by KINDSAT_DRAT_TRIM";
+
 #define SKIP_WITHOUT_DRAT_TRIM()                                                                   \
-    if (drat_trim.empty()) GTEST_SKIP() << "needs drat-trim, on PATH or named by "                 \
-                                           "KINDSAT_DRAT_TRIM"
+    if (drat_trim.empty()) GTEST_SKIP() << drat_trim_needed
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
