@@ -53,6 +53,7 @@ def main():
     if found:
         print("\nWhy tests skipped:")
         for reason, names in found.items():
+            names.sort()
             shown = ", ".join(names[:4]) + (f" and {len(names) - 4} more" if len(names) > 4 else "")
             print(f"  {reason} ({len(names)}: {shown})")
     return 0
