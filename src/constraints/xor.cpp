@@ -31,17 +31,41 @@ bool Xor::create(Solver& S, Vec<int>& ints, Constraint** out) {
     return true;
 }
 
+static void unwatchAll(Solver& S, Xor* c) {
+    for (int k = 0; k < c->size; k++)
+        for (int side = 0; side < 2; side++) {
+            Vec<Constraint*>& ws = S.watches[index(c->lits[k]) ^ side];
+            int count = 0;
+            for (int i = 0; i < ws.size(); i++) count += ws[i] == c;
+            while (count-- > 0) removeFromWatchList(ws, c);
+        }
+}
+
 void Xor::remove(Solver& S, bool freeOnly) {
-    if (!freeOnly)
-        for (int k = 0; k < size; k++)
-            for (int side = 0; side < 2; side++) {
-                Vec<Constraint*>& ws = S.watches[index(lits[k]) ^ side];
-                int count = 0;
-                for (int i = 0; i < ws.size(); i++) count += ws[i] == this;
-                while (count-- > 0) removeFromWatchList(ws, this);
-            }
+    if (!freeOnly) unwatchAll(S, this);
     this->~Xor();
     safeFree(reinterpret_cast<char*>(this));
+}
+
+bool Xor::rewatchAtRoot(Solver& S) {
+    KS_CHECK("constraints", S.decisionLevel() == 0);
+    unwatchAll(S, this);
+    int free = 0;
+    bool odd = false;
+    for (int k = 0; k < size; k++) {
+        TruthValue v = S.value(lits[k]);
+        if (v == l_Undef) {
+            Lit t = lits[free];
+            lits[free++] = lits[k];
+            lits[k] = t;
+        } else if (v == l_True) {
+            odd = !odd;
+        }
+    }
+    watchBoth(S, lits[0], this);
+    watchBoth(S, lits[1], this);
+    if (free == 1) return S.bind(odd ? lits[0] : ~lits[0], this);
+    return free > 1 || !odd;
 }
 
 bool Xor::propagate(Solver& S, Lit p, bool& keepWatch) {

@@ -23,6 +23,10 @@ class Xor : public Constraint {
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return kindName(tag); }
+    // At level 0, after literals were fixed without the line seeing them: watches two free
+    // literals, or forces the last free one; false when every literal is fixed and the parity
+    // fails.
+    bool rewatchAtRoot(Solver& S);
 };
 
 } // namespace kindsat

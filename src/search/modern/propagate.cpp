@@ -128,6 +128,23 @@ static void clausesOfWatches(Vec<Watch>& ws, Vec<Constraint*>& to) {
     to.sz = to.cap = n;
 }
 
+// While the rows propagated, the xor lines' own watches waited outside the kernel's lists, so
+// the literals fixed at level 0 meanwhile never reached them. A search that propagates the lines
+// themselves would then miss what they force: each line watches anew what is still free.
+void ModernSearch::wakeXorLines() {
+    for (int i = 0; i < S.constraints.size() && S.ok; i++) {
+        Constraint* c = S.constraints[i];
+        if (c->kind() == Kind::Xor && !as<Xor>(*c).rewatchAtRoot(S)) {
+            S.ok = false;
+            S.proofEmpty(c);
+        }
+    }
+    if (Constraint* confl = S.ok ? S.propagate() : nullptr) {
+        S.ok = false;
+        S.proofEmpty(confl);
+    }
+}
+
 void ModernSearch::returnClauseWatches() {
     if (S.watches.size() == 0 && watches.size() > 0) {
         moveTable(watches, S.watches,

@@ -35,6 +35,7 @@ void ModernSearch::handOver() {
     restoreAll();
     for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, false);
     learnts.clear();
+    wakeXorLines();
 }
 
 void ModernSearch::addVar(Var x) {

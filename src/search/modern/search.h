@@ -69,6 +69,8 @@ class ModernSearch final : public Searcher {
     // takeClauseWatches also builds the xor rows; false when they have no solution.
     bool takeClauseWatches();
     void returnClauseWatches();
+    // Before another search takes over: the xor lines see what was fixed while the rows ran.
+    void wakeXorLines();
     void watch(Clause* c);
     Reason* propagate();
     // At the end of the reduced rows' trial: keeps them, or goes back to a row per line.

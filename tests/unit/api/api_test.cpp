@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "support/add_line.h"
 #include "support/cnf.h"
@@ -322,6 +323,30 @@ TEST(Api, ProgramSettingsAreTheEnginesToo) {
     EXPECT_NE(counters.conflicts, native.conflicts);
     EXPECT_EQ(run({{"search", 1}, {"counting", 0}, {"atmost-counters", 1e18}}).conflicts,
               native.conflicts);
+}
+
+// The modern search's rows propagate the xor lines in its solves; literals they fix at level 0
+// must reach the lines themselves before the classic search, which propagates the lines, takes
+// over (else its model breaks a line). A literal named twice counts once.
+TEST(Api, XorLinesHoldAfterTheModernSearchHandsOver) {
+    const std::vector<std::vector<int>> xors = {
+        {5, 5, 6, -2, -7, -6, 1}, {2, -6, 6, -4, 5, -2}, {1, -7, -5, 2, -7, -6}};
+    Engine engine;
+    engine.setSearch(Search::Classic);
+    ASSERT_FALSE(engine.addXor(xors[0]));
+    ASSERT_FALSE(engine.addXor(xors[1]));
+    ASSERT_EQ(engine.solve(), Verdict::Satisfiable);
+    ASSERT_FALSE(engine.addXor(xors[2]));
+    for (Search search : {Search::Modern, Search::Classic}) {
+        engine.setSearch(search);
+        ASSERT_EQ(engine.solve(), Verdict::Satisfiable);
+        for (const std::vector<int>& line : xors) {
+            std::set<int> lits(line.begin(), line.end());
+            int true_count = 0;
+            for (int lit : lits) true_count += engine.value(lit) == Value::True;
+            EXPECT_EQ(true_count % 2, 0) << "after the search " << int(search);
+        }
+    }
 }
 
 std::vector<std::vector<int>> learntClauses(Search search, const Clauses& clauses, int max_length) {
