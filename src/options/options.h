@@ -77,6 +77,10 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(walk_effort, Real, 0.1, 0, 10, modern, "flips of a walk per propagation since the last one") \
     X(eliminate, Switch, false, 0, 1, modern,                                                      \
       "bounded variable elimination before the first solve")                                       \
+    X(substitute, Switch, false, 0, 1, modern,                                                     \
+      "substitute equivalent literals, before elimination and during the search")                  \
+    X(congruence, Switch, true, 0, 1, modern,                                                      \
+      "with substitute: equal outputs of gates of equal inputs, before elimination")               \
     X(counting, Switch, true, 0, 1, modern,                                                        \
       "at the first solve, refute by counting clauses against atmost lines")                       \
     X(xor_recovery, Switch, true, 0, 1, modern,                                                    \
@@ -122,6 +126,7 @@ struct ProgramOptions {
 inline Settings programDefaults() {
     Settings s;
     s.eliminate = true;
+    s.substitute = true;
     s.atmost_counters = 20000;
     return s;
 }

@@ -196,16 +196,12 @@ void Elimination::emptyQueue() {
     queue.clear();
 }
 
-int Elimination::run(const Vec<Lit>& frozen, int bound_limit) {
+void Elimination::fillOccurrences() {
     int n = S.varCount();
     eliminated.growTo(n, 0);
     mark.growTo(2 * n, 0);
     occs.growTo(2 * n);
     touched.growTo(n, 1);
-    // A frozen variable is never a candidate: it stays untouched.
-    Vec<char> is_frozen;
-    is_frozen.growTo(n, 0);
-    for (int i = 0; i < frozen.size(); i++) is_frozen[var(frozen[i])] = 1;
     int64_t literals = 0;
     // Counted first, so that every list is one block of its exact size.
     Vec<int> counts;
@@ -220,9 +216,19 @@ int Elimination::run(const Vec<Lit>& frozen, int bound_limit) {
         Clause* c = static_cast<Clause*>(S.constraints[i]);
         literals += c->size();
         for (int k = 0; k < c->size(); k++) occs[index(c->data[k])].push(c);
-        queue.push(c);
     }
     budget = std::max(min_effort, effort_per_literal * literals);
+}
+
+int Elimination::run(const Vec<Lit>& frozen, int bound_limit) {
+    int n = S.varCount();
+    fillOccurrences();
+    // A frozen variable is never a candidate: it stays untouched.
+    Vec<char> is_frozen;
+    is_frozen.growTo(n, 0);
+    for (int i = 0; i < frozen.size(); i++) is_frozen[var(frozen[i])] = 1;
+    for (int i = 0; i < S.constraints.size(); i++)
+        queue.push(static_cast<Clause*>(S.constraints[i]));
     // The queue is taken from its end: the largest first in, the smallest first out.
     sort(queue, [](Clause* x, Clause* y) { return x->size() > y->size(); });
     emptyQueue();

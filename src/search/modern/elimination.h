@@ -36,6 +36,10 @@ class Elimination {
         : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
 
     int run(const Vec<Lit>& frozen, int bound_limit);
+    // congruence.cpp: pairs of gate outputs that are equal since their gates have the same
+    // type and inputs; in equal, each pair is followed by the inputs its proof splits on, then
+    // lit_Undef.
+    void congruentGates(Vec<Lit>& equal);
 
   private:
     Solver& S;
@@ -52,13 +56,19 @@ class Elimination {
     Vec<Clause*> queue; // new clauses to subsume and strengthen others with
     int64_t elimination_effort = 0, subsumption_effort = 0, budget = 0;
 
+    // The types of gate, as the first number of a gate's key in congruence.cpp.
+    enum class Gate { And, Xor, Ite };
     // The candidate's clauses, gate clauses first, and how many of each side are gate clauses.
     Vec<Clause*> pos, neg;
     Vec<char> pos_gate, neg_gate;
     int pos_gates = 0, neg_gates = 0;
     Vec<Lit> resolvent, resolvents; // resolvents: each followed by lit_Undef
 
+    void fillOccurrences();
     void live(Lit l, Vec<Clause*>& out);
+    Lit andKey(const Clause* c, Lit out, Vec<int>& key);
+    Lit xorKey(const Clause* c, Var x, Vec<int>& key);
+    Lit iteKey(const Clause* a, const Clause* b, Lit p, Vec<int>& key);
     bool clean(const Clause* c) const;
     void touch(const Clause* c);
     void add(Vec<Lit>& lits);
@@ -67,10 +77,10 @@ class Elimination {
     bool resolve(Clause* a, Clause* b, Lit pivot, Vec<Lit>& out);
     bool tryEliminate(Var x, int bound);
 
-    bool findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins, Vec<char>& bin_gate,
-                 Lit p);
-    bool findXor();
-    bool findIte(Lit p);
+    int findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins, Vec<char>& bin_gate,
+                Lit p, int first);
+    int findXor(int first);
+    int findIte(Lit p, int first, int& second);
     int findTernary(Vec<Clause*>& list, Lit a, Lit b, Lit c);
     void findGate(Var x);
     int partition(Vec<Clause*>& list, Vec<char>& gate);

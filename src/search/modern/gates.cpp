@@ -9,16 +9,17 @@
 namespace kindsat {
 
 // p = AND(a1..ak), from the clause (p | ~a1 | .. | ~ak) of longs and the binary clauses
-// (~p | ai) of bins; k = 1 is an equivalence.
-bool Elimination::findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins,
-                          Vec<char>& bin_gate, Lit p) {
+// (~p | ai) of bins; k = 1 is an equivalence. Gives the index of the first such clause of longs
+// from first on, or -1.
+int Elimination::findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*>& bins,
+                         Vec<char>& bin_gate, Lit p, int first) {
     stamp++;
     for (int i = 0; i < bins.size(); i++) {
         Clause* c = bins[i];
         if (c->size() != 2 || !clean(c)) continue;
         mark[index(c->data[0] == ~p ? c->data[1] : c->data[0])] = stamp;
     }
-    for (int i = 0; i < longs.size(); i++) {
+    for (int i = first; i < longs.size(); i++) {
         Clause* c = longs[i];
         elimination_effort += c->size();
         bool gate = clean(c);
@@ -34,15 +35,16 @@ bool Elimination::findAnd(Vec<Clause*>& longs, Vec<char>& long_gate, Vec<Clause*
             Lit other = b->data[0] == ~p ? b->data[1] : b->data[0];
             if (mark[index(other)] == stamp) bin_gate[j] = 1;
         }
-        return true;
+        return i;
     }
-    return false;
+    return -1;
 }
 
 // The pivot as the parity of up to max_xor_size - 1 other variables: every one of the
-// 2^(size-1) clauses over those variables with the same parity of negations.
-bool Elimination::findXor() {
-    for (int i = 0; i < pos.size(); i++) {
+// 2^(size-1) clauses over those variables with the same parity of negations. Gives the index
+// of the first such clause of pos from first on, or -1.
+int Elimination::findXor(int first) {
+    for (int i = first; i < pos.size(); i++) {
         Clause* c = pos[i];
         int n = c->size();
         if (n < 3 || n > max_xor_size || !clean(c)) continue;
@@ -76,11 +78,11 @@ bool Elimination::findXor() {
                 gate[j] = 1;
             }
         }
-        if (std::popcount(found) == 1 << (n - 1)) return true;
+        if (std::popcount(found) == 1 << (n - 1)) return i;
         for (int j = 0; j < pos_gate.size(); j++) pos_gate[j] = 0;
         for (int j = 0; j < neg_gate.size(); j++) neg_gate[j] = 0;
     }
-    return false;
+    return -1;
 }
 
 // The index of the clause (a | b | c) in list, or -1.
@@ -97,9 +99,10 @@ int Elimination::findTernary(Vec<Clause*>& list, Lit a, Lit b, Lit c) {
 }
 
 // p = ITE(c, t, e): (~p | ~c | t), (~p | c | e) among neg, (p | ~c | ~t), (p | c | ~e) among
-// pos.
-bool Elimination::findIte(Lit p) {
-    for (int i = 0; i < neg.size(); i++) {
+// pos. Gives the index in neg of the first of the two from first on, or -1, and of the second
+// in second.
+int Elimination::findIte(Lit p, int first, int& second) {
+    for (int i = first; i < neg.size(); i++) {
         Clause* a = neg[i];
         if (a->size() != 3 || !clean(a)) continue;
         for (int j = i + 1; j < neg.size(); j++) {
@@ -121,11 +124,12 @@ bool Elimination::findIte(Lit p) {
                     if (else_clause < 0) continue;
                     neg_gate[i] = neg_gate[j] = 1;
                     pos_gate[then_clause] = pos_gate[else_clause] = 1;
-                    return true;
+                    second = j;
+                    return i;
                 }
         }
     }
-    return false;
+    return -1;
 }
 
 // Moves the gate clauses of list to its front; gives their number.
@@ -146,13 +150,12 @@ void Elimination::findGate(Var x) {
     neg_gate.clear();
     pos_gate.growTo(pos.size(), 0);
     neg_gate.growTo(neg.size(), 0);
-    if (findAnd(pos, pos_gate, neg, neg_gate, p) || findAnd(neg, neg_gate, pos, pos_gate, ~p) ||
-        findXor() || findIte(p)) {
-        pos_gates = partition(pos, pos_gate);
-        neg_gates = partition(neg, neg_gate);
-    } else {
-        pos_gates = neg_gates = 0;
-    }
+    int second = 0;
+    bool found = findAnd(pos, pos_gate, neg, neg_gate, p, 0) >= 0 ||
+                 findAnd(neg, neg_gate, pos, pos_gate, ~p, 0) >= 0 || findXor(0) >= 0 ||
+                 findIte(p, 0, second) >= 0;
+    pos_gates = found ? partition(pos, pos_gate) : 0;
+    neg_gates = found ? partition(neg, neg_gate) : 0;
 }
 
 } // namespace kindsat

@@ -184,6 +184,10 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
             return false;
         }
     }
+    if (!elimination_done && S.settings.substitute && !substituteAtStart(assumptions)) {
+        elimination_done = true;
+        return false;
+    }
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
@@ -235,6 +239,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             if (!S.ok) return false;
             if (xorTrialDue()) {
                 if (!endXorTrial()) return false;
+                continue;
+            }
+            if (substitutionDue()) {
+                if (!substitute(assumptions)) return false;
                 continue;
             }
             if (eliminationDue()) {

@@ -113,6 +113,25 @@ class ModernSearch final : public Searcher {
     bool eliminateAgain(const Vec<Lit>& frozen);
     void extendModel();
 
+    // equivalences.cpp
+    // Substitutes equivalent literals: at the first solve before elimination (with every watch
+    // in the Solver's lists), and during the search at level 0 on a budget of propagations.
+    // Variables in frozen stay. False when the problem is unsatisfiable (S.ok is false).
+    bool substituteAtStart(const Vec<Lit>& frozen);
+    bool substitutionDue() const;
+    bool substitute(const Vec<Lit>& frozen);
+    int64_t findSubstitutions(const Vec<Lit>& frozen);
+    int64_t findEquivalences(const Vec<char>& keep);
+    int64_t substituteProblem();
+    void substituteLearnts();
+    bool substituted(const Clause* c, Vec<Lit>& out);
+    void scheduleSubstitution(int64_t work);
+    // congruence.cpp
+    // Adds the equivalences of the outputs of congruent gates as binary clauses, with every
+    // watch in the Solver's lists; gives their number. With a proof, of AND gates only, whose
+    // equivalences follow by unit propagation.
+    int mergeCongruentGates();
+
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
     // the atmost lines that pay as sequential counters by their clauses, and eliminates variables
@@ -207,6 +226,12 @@ class ModernSearch final : public Searcher {
     Vec<char> eliminated;
     Vec<Lit> extension; // the clauses elimination removed, each pivot first, ending in lit_Undef
     Vec<int> lit_stamp;
+    // equivalences.cpp: by literal during a substitution, what replaces it (lit_Undef: none).
+    Vec<Lit> representative;
+    Vec<char> lit_marks;
+    int64_t substitute_at = 0; // the propagation count of the next round
+    int substituted_vars = 0;
+    int congruent_gates = 0;
 
     // cardinality.cpp: whether the atmost lines became sequential counters
     // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the
