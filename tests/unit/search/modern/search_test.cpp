@@ -1,6 +1,7 @@
-// The modern search on plain clause problems, with and without its variable elimination: the
-// verdicts of the classic search, models that satisfy every clause (also
-// on the eliminated variables), the same run twice, and rephases and walks on small problems.
+// The modern search on plain clause problems, with and without its variable elimination and
+// substitution of equivalent literals: the verdicts of the classic search, models that satisfy
+// every clause (also on the eliminated variables), the same run twice, and rephases and walks
+// on small problems.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,7 @@ Answer solve(const Clauses& clauses, Search search, bool eliminate,
              int rephase_interval = Settings().rephase_interval, int verbosity = 0) {
     Solver S;
     S.verbosity = verbosity;
-    S.settings.eliminate = eliminate;
+    S.settings.eliminate = S.settings.substitute = eliminate;
     S.settings.rephase_interval = rephase_interval;
     installSearch(S, search); // the modern search reads its settings when it is made
     bool sat = addProblem(S, clauses) && S.solve();
