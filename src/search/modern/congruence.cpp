@@ -2,10 +2,10 @@
 // if-then-else gates of the same inputs have equal outputs. Circuits such as multipliers and
 // miters encode the same signal many times over; each pair found becomes two binary clauses, and
 // the substitution of equivalent literals (equivalences.cpp) then merges the outputs, which may
-// make further gates congruent, so the two alternate until nothing new is found (the congruence
-// closure of Nelson and Oppen 1980, on the gates of Een and Biere 2005). An AND's binary clauses
-// follow by unit propagation from its gate clauses; an XOR's or an ITE's follow by cases on
-// some inputs, which the proof spells out.
+// make further gates congruent, so the two alternate until nothing new is found or a cap of
+// rounds is reached (the congruence closure of Nelson and Oppen 1980, on the gates of Een and
+// Biere 2005). An AND's binary clauses follow by unit propagation from its gate clauses; an
+// XOR's or an ITE's follow by cases on some inputs, which the proof spells out.
 #include <algorithm>
 #include <cstdio>
 

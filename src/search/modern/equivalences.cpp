@@ -14,7 +14,9 @@
 // line would have to be renamed in a form of its own, and has no proof form); frozen variables
 // and those of recovered xors stay, as representatives where they can. Every new clause follows
 // by unit propagation over the binary clauses and the old one, so the proof gets it before the
-// old learnt clause is deleted.
+// old learnt clause is deleted; the two clauses of each substituted variable go into the proof
+// too, and stay there, since the binary clauses they follow from may be learnt ones that a
+// reduction deletes before a later round or a restore needs them.
 #include <algorithm>
 #include <cstdio>
 

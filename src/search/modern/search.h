@@ -128,8 +128,7 @@ class ModernSearch final : public Searcher {
     void scheduleSubstitution(int64_t work);
     // congruence.cpp
     // Adds the equivalences of the outputs of congruent gates as binary clauses, with every
-    // watch in the Solver's lists; gives their number. With a proof, of AND gates only, whose
-    // equivalences follow by unit propagation.
+    // watch in the Solver's lists; gives their number.
     int mergeCongruentGates();
 
     // cardinality.cpp
