@@ -29,7 +29,11 @@ namespace kindsat {
 // pass over the clauses, cheap beside the search but not free.
 constexpr int64_t substitute_share = 10;
 // Rounds of substitution and congruence at the start: each merge may make more gates congruent.
+// A round is a pass over every gate, so the rounds stop once one finds fewer pairs than a share
+// of the first's: on a miter each round merges the next layer of the two circuits, elsewhere a
+// few gates a round do not pay for the pass.
 constexpr int congruence_rounds = 32;
+constexpr int congruence_tail = 16; // the share: one in this many
 
 // The literals of c, each replaced by its representative, without those false at level 0 and
 // without repeats, in out; false when c becomes satisfied or a tautology.
@@ -265,12 +269,18 @@ bool ModernSearch::substituteAtStart(const Vec<Lit>& frozen) {
     for (int i = 0; i < S.constraints.size(); i++)
         if (S.constraints[i]->kind() != Kind::Clause) return true;
     int64_t work = 0;
-    for (int round = 0; round < congruence_rounds; round++) {
+    int first_pairs = 0;
+    for (int round = 0;; round++) {
         work += findSubstitutions(frozen);
         if (representative.size() > 0) work += substituteProblem();
         representative.clear(true);
         S.simplifyAtRoot();
-        if (!S.ok || !S.settings.congruence || mergeCongruentGates() == 0) break;
+        if (!S.ok || !S.settings.congruence || round == congruence_rounds) break;
+        int pairs = mergeCongruentGates();
+        if (round == 0) first_pairs = pairs;
+        if (pairs == 0) break;
+        // The pairs of a round that finds few are substituted in the next, the last.
+        if (round > 0 && pairs * congruence_tail < first_pairs) round = congruence_rounds - 1;
     }
     scheduleSubstitution(work);
     return S.ok;
