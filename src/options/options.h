@@ -126,7 +126,6 @@ struct ProgramOptions {
 inline Settings programDefaults() {
     Settings s;
     s.eliminate = true;
-    s.substitute = true;
     s.atmost_counters = 20000;
     return s;
 }
