@@ -512,6 +512,21 @@ def latin(n, holes, planted):
     return n * n * n, build
 
 
+def ramsey(n, s, t):
+    # The edges of K_n 2-coloured with no clique of s vertices in the first colour (edge
+    # variable true) and none of t vertices in the second: satisfiable iff n < R(s, t).
+    def e(a, b):
+        return a * n - a * (a + 1) // 2 + (b - a)
+
+    def build(w, rng):
+        w.comment("Ramsey: K_%d without a red K_%d or a blue K_%d" % (n, s, t))
+        for size, sign in ((s, -1), (t, 1)):
+            for vs in itertools.combinations(range(n), size):
+                w.clause([sign * e(a, b) for a, b in itertools.combinations(vs, 2)])
+
+    return n * (n - 1) // 2, build
+
+
 def chain(n):
     # x1 and x1 -> x2 -> ... -> xn, over shuffled variable numbers:
     # propagation alone solves it.
@@ -641,6 +656,9 @@ def families(hard=False):
         add(fams, "latin", "qwh%d" % n, latin(n, 0.42, True), "SAT")
     for n, h in ((20, 0.45), (25, 0.5), (30, 0.45)):
         add(fams, "latin", "qcp%d-h%d" % (n, round(h * 100)), latin(n, h, False))
+    # R(3, 7) = 23: K_22 has a colouring, with 1,540 clauses of 3 literals and 170,544 of 21.
+    for n, s, t, verdict in ((17, 3, 6, "SAT"),) + (((22, 3, 7, "SAT"),) if hard else ()):
+        add(fams, "ramsey", "r%d-%d-n%d" % (s, t, n), ramsey(n, s, t), verdict, variants=("cnf",))
     add(fams, "large", "chain1m", chain(1000000), "SAT", variants=("cnf",))
     add(fams, "large", "planted1m", planted(300000, 1000000), "SAT", variants=("cnf",))
     if hard:
