@@ -167,6 +167,11 @@ void ModernSearch::returnClauseWatches() {
 }
 
 Reason* ModernSearch::propagate() {
+    // The values block stays in place during propagation (bind writes into it, never moves
+    // it); read through a local pointer, it is not reloaded after every store to a watch or
+    // a clause.
+    const signed char* values = S.values.data;
+    auto value = [values](Lit l) { return TruthValue::fromInt(values[index(l)]); };
     while (S.propQ.size() > 0) {
         S.stats.propagations++;
         Lit p = S.propQ.dequeue();
@@ -179,7 +184,7 @@ Reason* ModernSearch::propagate() {
         Watch* end = ws.data + ws.size();
         while (i != end) {
             Watch w = *i++;
-            TruthValue b = S.value(w.blocker);
+            TruthValue b = value(w.blocker);
             if (b == l_True) {
                 *j++ = w;
                 continue;
@@ -198,27 +203,33 @@ Reason* ModernSearch::propagate() {
                 S.bind(w.blocker, c);
                 continue;
             }
-            if (c->data[0] == false_lit) {
-                c->data[0] = c->data[1];
-                c->data[1] = false_lit;
+            Lit* lits = c->data;
+            if (lits[0] == false_lit) {
+                lits[0] = lits[1];
+                lits[1] = false_lit;
             }
-            Lit first = c->data[0];
-            TruthValue f = first == w.blocker ? b : S.value(first);
+            Lit first = lits[0];
+            TruthValue f = first == w.blocker ? b : value(first);
             if (f == l_True) {
                 *j++ = Watch{c, first, false};
                 continue;
             }
-            int n = c->size();
-            bool moved = false;
-            for (int k = 2; k < n; k++)
-                if (S.value(c->data[k]) != l_False) {
-                    c->data[1] = c->data[k];
-                    c->data[k] = false_lit;
-                    watches[index(~c->data[1])].pushGrowingByQuarter(Watch{c, first, false});
-                    moved = true;
-                    break;
-                }
-            if (moved) continue;
+            Lit* k = lits + 2;
+            Lit* stop = lits + c->size();
+            TruthValue r = l_False;
+            while (k != stop && (r = value(*k)) == l_False) k++;
+            // A true literal found serves as the blocker here: the watch stays, and the
+            // clause is passed over until it is unassigned.
+            if (r == l_True) {
+                *j++ = Watch{c, *k, false};
+                continue;
+            }
+            if (k != stop) {
+                lits[1] = *k;
+                *k = false_lit;
+                watches[index(~lits[1])].pushGrowingByQuarter(Watch{c, first, false});
+                continue;
+            }
             *j++ = Watch{c, first, false};
             if (f == l_False) {
                 confl = c;
