@@ -95,10 +95,10 @@ size_t Clause::blockBytes(int n, bool learnt) {
                   : literals_offset + n * sizeof(Lit);
 }
 
-Clause* Clause::moveTo(Arena& to) {
+Clause* Clause::moveTo(Arena& to, size_t tail_bytes) {
     static_assert(2 * sizeof(Lit) >= sizeof(Clause*),
                   "a clause's first two literals hold a pointer");
-    size_t bytes = blockBytes(size(), learnt());
+    size_t bytes = blockBytes(size(), learnt()) + tail_bytes;
     // Bytewise, table pointer and all: a relocation, as the lists' own growth does.
     void* block = allocate(to, bytes);
     std::memcpy(block, static_cast<const void*>(this), bytes);

@@ -36,9 +36,10 @@ class Clause : public Constraint {
     static void* allocate(Arena& arena, size_t bytes);
     // The bytes of the block buildClause takes for a clause of n literals.
     static size_t blockBytes(int n, bool learnt);
-    // Copies a clause of an arena (a problem clause, or a learnt one of the classic search)
-    // into to, and leaves the new address over its first literals for forwarded.
-    Clause* moveTo(Arena& to);
+    // Copies a clause of an arena (a problem clause, or a learnt one) into to, with the
+    // tail_bytes a search keeps after the activity, and leaves the new address over its first
+    // literals for forwarded.
+    Clause* moveTo(Arena& to, size_t tail_bytes = 0);
     static Clause* forwarded(Clause* old);
 
     // The longest clause the header holds; a longer one would need some 2^25 variables.

@@ -40,8 +40,8 @@ class Reason {
     bool garbage : 1 = false;
     // Set on a clause that the root sweep is taking out, while its watch entries are dropped.
     bool dead : 1 = false;
-    // Set on the classic search's learnt clauses, which live in the solver's learnt arena;
-    // the other learnt clauses have blocks of their own.
+    // Set on the learnt clauses that live in a search's learnt arena; the other learnt
+    // clauses have blocks of their own.
     bool in_learnt_arena : 1 = false;
     // A clause's size << 1 | learnt (Clause::headerOf); 0 in the other kinds.
     uint32_t header : 26 = 0;

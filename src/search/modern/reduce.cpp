@@ -29,8 +29,9 @@ Clause* ModernSearch::newLearnt(Vec<Lit>& lits, int glue) {
 
 Clause* ModernSearch::storeLearnt(Vec<Lit>& lits, int glue) {
     int n = lits.size();
-    Clause* c =
-        allocateWithTail<Clause>(n * sizeof(Lit) + sizeof(float) + Clause::modern_tail_bytes);
+    Clause* c = new (Clause::allocate(learnt_arena, Clause::blockBytes(n, true) +
+                                                        Clause::modern_tail_bytes)) Clause();
+    c->in_learnt_arena = true;
     c->header = Clause::headerOf(n, true);
     for (int i = 0; i < n; i++) c->data[i] = lits[i];
     c->activity() = 0.0f;
@@ -92,6 +93,37 @@ void ModernSearch::collectGarbage(Vec<Clause*>& marked) {
     }
 }
 
+// Moves the learnt clauses into a fresh arena in the order of the watch lists, so that the
+// clauses one list visits lie next to each other instead of among the holes that reductions
+// leave. Only the addresses change; nothing the search decides depends on them.
+void ModernSearch::compactLearnts() {
+    Arena fresh;
+    for (int l = 0; l < watches.size(); l++) {
+        Vec<Watch>& ws = watches[l];
+        for (int i = 0; i < ws.size(); i++) {
+            Clause* c = ws[i].clause();
+            if (!c->learnt()) continue;
+            // The first visit moves the clause and marks the old block, which then holds the
+            // new address.
+            if (!c->dead) {
+                c->moveTo(fresh, Clause::modern_tail_bytes);
+                c->dead = true;
+            }
+            ws[i] = Watch{Clause::forwarded(c), ws[i].blocker, ws[i].binary()};
+        }
+    }
+    for (int x = 0; x < S.reason.size(); x++) {
+        Reason* r = S.reason[x];
+        if (r != nullptr && r->kind() == Kind::Clause && static_cast<Clause*>(r)->learnt())
+            S.reason[x] = Clause::forwarded(static_cast<Clause*>(r));
+    }
+    for (int i = 0; i < learnts.size(); i++) {
+        KS_CHECK("solver", learnts[i]->dead);
+        learnts[i] = Clause::forwarded(learnts[i]);
+    }
+    learnt_arena.swap(fresh);
+}
+
 void ModernSearch::reduce() {
     uint32_t round = uint32_t(reduce_round++);
     Vec<Clause*> candidates;
@@ -107,6 +139,7 @@ void ModernSearch::reduce() {
     collectGarbage(candidates);
     freeMarkedLearnts();
     subsumeLearnts();
+    compactLearnts();
     progressLine("reduce");
     reduce_at = S.stats.conflicts +
                 int64_t(double(S.settings.reduce_interval) * std::sqrt(double(reduce_round)));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "global/arena.h"
 #include "global/lit.h"
 #include "global/vec.h"
 #include "search/modern/gauss/gauss.h"
@@ -86,6 +87,7 @@ class ModernSearch final : public Searcher {
     // newLearnt, then binds the asserting literal.
     void learn(Vec<Lit>& lits, int glue);
     void freeMarkedLearnts();
+    void compactLearnts();
     bool reduceDue() const;
     // Drops the least useful learnt clauses, and schedules the next reduction, vivification and
     // elimination.
@@ -210,6 +212,7 @@ class ModernSearch final : public Searcher {
     Vec<int> xor_watch_codes;
     Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;
+    Arena learnt_arena; // their blocks, compacted at each reduction
     double clause_bump = 1.0;
     int fixed_at_simplify = -1;
     // reduce.cpp
