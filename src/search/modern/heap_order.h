@@ -24,11 +24,12 @@ class HeapOrder {
     Var removeMax();
     void bump(Var x);
     void decayAll() { bump_amount /= decay; }
-
-  private:
+    // Whether x comes out of the heap before y.
     bool before(Var x, Var y) const {
         return activity[x] > activity[y] || (activity[x] == activity[y] && x < y);
     }
+
+  private:
     void up(int i);
     void down(int i);
     void rescale();

@@ -1,6 +1,6 @@
 // Clauses that solvers beside this one learnt on the same problem, taken by the modern search
-// at the root (at the start of a solve and at every restart). They join its learnt clauses, so
-// reduction may delete them again, in the tier of the glue they came with; without one, their
+// at the root (polled at the start of a solve and at every restart). They join its learnt clauses,
+// so reduction may delete them again, in the tier of the glue they came with; without one, their
 // length, which bounds the glue, places them, and a conflict that uses one lowers it to the
 // levels it then spans.
 #include "constraints/clause.h"
@@ -10,7 +10,8 @@ namespace kindsat {
 
 bool ModernSearch::importClauses() {
     if (S.import == nullptr || !S.pollImports()) return true;
-    KS_CHECK("solver", S.decisionLevel() == 0);
+    // A restart that kept part of the trail gives it up for the clauses.
+    backtrack(0);
     int glue;
     for (int pos = 0; S.nextImported(pos, import_lits, glue);) {
         bool eliminated_var = false;

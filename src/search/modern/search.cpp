@@ -94,8 +94,32 @@ Var ModernSearch::nextDecision() {
     }
 }
 
-void ModernSearch::restart() {
-    backtrack(0);
+// The levels up to the first whose decision is less active than the best unassigned variable:
+// after a restart the heap would decide them again, in that order, and propagation would
+// assign the same literals. Assigned variables at the top of the heap are taken out on the
+// way, as the next decision would.
+int ModernSearch::reusedLevels() {
+    Var next = var_Undef;
+    while (order.heap.size() > 0 && next == var_Undef) {
+        Var x = order.heap[0];
+        if (S.value(x) == l_Undef && !isEliminated(x))
+            next = x;
+        else
+            order.removeMax();
+    }
+    if (next == var_Undef) return 0;
+    int level = 0;
+    while (level < S.decisionLevel() && order.before(var(S.trail[S.level_marks[level]]), next))
+        level++;
+    return level;
+}
+
+bool ModernSearch::rootWorkDue() const {
+    return rephaseDue() || xorTrialDue() || eliminationDue() || encodingDue() || vivifyDue();
+}
+
+void ModernSearch::restart(bool keep_trail) {
+    backtrack(keep_trail ? reusedLevels() : 0);
     restarts.done(stable);
     S.stats.starts++;
     if (stable) target_size = 0;
@@ -224,10 +248,13 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             clause_bump /= S.settings.clause_decay;
             continue;
         }
-        bool restarting = S.stats.conflicts >= mode_switch_at || restarts.due(stable);
-        if (S.stats.conflicts >= mode_switch_at) switchMode();
+        bool switching = S.stats.conflicts >= mode_switch_at;
+        bool restarting = switching || restarts.due(stable);
+        if (switching) switchMode();
         if (restarting) {
-            restart();
+            // The assumption levels and a mode switch start from the root; so does any work
+            // due there.
+            restart(!switching && assumptions.size() == 0 && !rootWorkDue());
             if (rephaseDue()) rephase();
             if (!importClauses()) return false;
         }

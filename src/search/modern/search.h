@@ -259,7 +259,12 @@ class ModernSearch final : public Searcher {
 
     Var nextDecision();
     void backtrack(int level, bool save_phases = true);
-    void restart();
+    // To level 0, or with keep_trail only down to the first level whose decision the heap
+    // would not make before its best unassigned variable.
+    void restart(bool keep_trail);
+    int reusedLevels();
+    // Whether a technique that runs at level 0 is due at this restart.
+    bool rootWorkDue() const;
     void switchMode();
     void savePhasesOfTrail(Vec<signed char>& phases, int& kept_size);
     void simplifyAtRoot();
