@@ -184,6 +184,9 @@ Reason* ModernSearch::propagate() {
         Watch* end = ws.data + ws.size();
         while (i != end) {
             Watch w = *i++;
+            // The next watch's clause is on its way while this one is decided: most clause
+            // reads miss the first-level cache, and the list says which comes next.
+            if (i != end) __builtin_prefetch(i->clause());
             TruthValue b = value(w.blocker);
             if (b == l_True) {
                 *j++ = w;
