@@ -120,7 +120,7 @@ void Clause::remove(Solver& S, bool freeOnly) {
         removeFromWatchList(S.watches[index(~data[1])], this);
         // A freed clause must not stay recorded as a reason (a later block at the same
         // address would pass isReason by accident).
-        if (isReason(S)) S.reason[var(data[0])] = nullptr;
+        unsetReason(S);
     }
     bool from_arena = !learnt() || in_learnt_arena;
     this->~Clause();
@@ -128,7 +128,11 @@ void Clause::remove(Solver& S, bool freeOnly) {
 }
 
 void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
-    KS_CHECK("constraints", p == lit_Undef || p == data[0]);
+    if (p != lit_Undef && p != data[0]) {
+        KS_CHECK("constraints", size() == 2 && p == data[1] && S.value(data[0]) == l_False);
+        reasonOut.push(~data[0]);
+        return;
+    }
     for (int i = p == lit_Undef ? 0 : 1; i < size(); i++) {
         KS_CHECK("constraints", S.value(data[i]) == l_False);
         reasonOut.push(~data[i]);
@@ -137,10 +141,21 @@ void Clause::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {
 
 // A clause's reason is its other literals, all false since before it propagated.
 void Clause::explainBefore(Solver&, Lit p, Vec<Lit>& reasonOut) {
-    KS_CHECK("constraints", p == lit_Undef || p == data[0]);
+    if (p != lit_Undef && p != data[0]) {
+        KS_CHECK("constraints", size() == 2 && p == data[1]);
+        reasonOut.push(~data[0]);
+        return;
+    }
     for (int i = p == lit_Undef ? 0 : 1; i < size(); i++) reasonOut.push(~data[i]);
 }
 
-bool Clause::isReason(const Solver& S) const { return S.reason[var(data[0])] == this; }
+bool Clause::isReason(const Solver& S) const {
+    return S.reason[var(data[0])] == this || (size() == 2 && S.reason[var(data[1])] == this);
+}
+
+void Clause::unsetReason(Solver& S) const {
+    for (int w = 0; w < (size() == 2 ? 2 : 1); w++)
+        if (S.reason[var(data[w])] == this) S.reason[var(data[w])] = nullptr;
+}
 
 } // namespace kindsat

@@ -57,7 +57,11 @@ class Clause : public Constraint {
         void* slot = data + size();
         return *static_cast<float*>(slot);
     }
+    // Whether the clause forced a literal: its first, or either one of a binary clause, which
+    // the modern propagation leaves in place when it forces the second.
     bool isReason(const Solver& S) const;
+    // Takes the clause out of S.reason, where it is a reason.
+    void unsetReason(Solver& S) const;
 
     // Learnt clauses of the modern search carry three more words after the activity: the
     // glue, the reduce round in which the clause was last used, and whether it was vivified.

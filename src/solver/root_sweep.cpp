@@ -18,7 +18,7 @@ struct DeadClauses {
     void add(Solver& S, Clause* c) {
         S.list_scratch.growTo(S.watches.size(), 0);
         c->dead = true;
-        if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
+        c->unsetReason(S);
         for (int w = 0; w < 2; w++) {
             int list = index(~c->data[w]);
             if (!S.list_scratch[list]) lists.push(list);

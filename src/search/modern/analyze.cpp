@@ -14,8 +14,12 @@ void ModernSearch::reasonOf(Lit t, Vec<Lit>& out, bool resolved) {
     Reason* from = S.reason[var(t)];
     if (from->kind() == Kind::Clause) {
         Clause* c = static_cast<Clause*>(from);
-        KS_CHECK("solver", c->data[0] == t);
-        for (int i = 1; i < c->size(); i++) out.push(~c->data[i]);
+        if (c->data[0] == t) {
+            for (int i = 1; i < c->size(); i++) out.push(~c->data[i]);
+        } else {
+            KS_CHECK("solver", c->size() == 2 && c->data[1] == t);
+            out.push(~c->data[0]);
+        }
         if (resolved && c->learnt()) {
             bumpClause(c);
             // A clause that now spans fewer levels moves up its tier.

@@ -199,10 +199,7 @@ Reason* ModernSearch::propagate() {
                     confl = c;
                     break;
                 }
-                if (c->data[0] != w.blocker) {
-                    c->data[1] = c->data[0];
-                    c->data[0] = w.blocker;
-                }
+                // The clause stays as it is: its reason reads whichever literal it forced.
                 S.bind(w.blocker, c);
                 continue;
             }

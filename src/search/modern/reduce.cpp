@@ -70,7 +70,7 @@ template <class C> static void freeGarbage(Solver& S, Vec<C*>& list) {
         Clause* c = static_cast<Clause*>(list[i]);
         // Problem clauses are stored folded, not as the checker has them.
         if (c->learnt()) S.proofDelete(c);
-        if (c->isReason(S)) S.reason[var(c->data[0])] = nullptr;
+        c->unsetReason(S);
         c->remove(S, true);
     }
     list.shrink(list.size() - j);
