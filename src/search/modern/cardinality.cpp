@@ -97,7 +97,7 @@ bool ModernSearch::encodeAtMostLines() {
     }
     returnClauseWatches();
     bool fine = replaceAtMostLines();
-    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>());
+    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>(), true);
     return takeClauseWatches() && fine;
 }
 

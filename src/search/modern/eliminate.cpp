@@ -220,15 +220,16 @@ void Elimination::fillOccurrences() {
     budget = std::max(min_effort, effort_per_literal * literals);
 }
 
-int Elimination::run(const Vec<Lit>& frozen, int bound_limit) {
+int Elimination::run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all) {
     int n = S.varCount();
     fillOccurrences();
     // A frozen variable is never a candidate: it stays untouched.
     Vec<char> is_frozen;
     is_frozen.growTo(n, 0);
     for (int i = 0; i < frozen.size(); i++) is_frozen[var(frozen[i])] = 1;
-    for (int i = 0; i < S.constraints.size(); i++)
-        queue.push(static_cast<Clause*>(S.constraints[i]));
+    if (subsume_all)
+        for (int i = 0; i < S.constraints.size(); i++)
+            queue.push(static_cast<Clause*>(S.constraints[i]));
     // The queue is taken from its end: the largest first in, the smallest first out.
     sort(queue, [](Clause* x, Clause* y) { return x->size() > y->size(); });
     emptyQueue();
@@ -285,7 +286,7 @@ static bool watchedInOrder(Solver& S) {
     return in_order;
 }
 
-void ModernSearch::eliminate(const Vec<Lit>& frozen) {
+void ModernSearch::eliminate(const Vec<Lit>& frozen, bool subsume_all) {
     if (S.constraints.size() == 0) return;
     for (int i = 0; i < S.constraints.size(); i++)
         if (S.constraints[i]->kind() != Kind::Clause) return;
@@ -304,8 +305,8 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen) {
     bool no_undos = true;
     for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
     if (no_undos) S.undo_lists.clear(true);
-    int count =
-        Elimination(S, eliminated, extension, in_recovered_xor).run(frozen, elimination_bound);
+    int count = Elimination(S, eliminated, extension, in_recovered_xor)
+                    .run(frozen, elimination_bound, subsume_all);
     elimination_bound =
         elimination_bound == 0 ? 1 : std::min(2 * elimination_bound, Elimination::max_bound);
     S.defer_watches = false;
@@ -328,7 +329,9 @@ bool ModernSearch::eliminateAgain(const Vec<Lit>& frozen) {
     // Xor rows, from lines or recovered from clauses, are built once per solve: none here.
     if (!S.settings.eliminate || has_kinds || has_xors) return true;
     returnClauseWatches();
-    eliminate(frozen);
+    // The problem clauses went through subsumption the first time, and only root units and
+    // elimination change them since: a whole pass again costs as much and finds little.
+    eliminate(frozen, false);
     mustHold(takeClauseWatches());
     Vec<Clause*> marked;
     for (int i = 0; i < learnts.size(); i++) {

@@ -35,7 +35,7 @@ class Elimination {
     Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
         : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
 
-    int run(const Vec<Lit>& frozen, int bound_limit);
+    int run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all);
     // congruence.cpp: pairs of gate outputs that are equal since their gates have the same
     // type and inputs; in equal, each pair is followed by the inputs its proof splits on, then
     // lit_Undef.

@@ -212,7 +212,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
         elimination_done = true;
         return false;
     }
-    if (!elimination_done && S.settings.eliminate) eliminate(assumptions);
+    if (!elimination_done && S.settings.eliminate) eliminate(assumptions, true);
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();

@@ -103,7 +103,9 @@ class ModernSearch final : public Searcher {
 
     // eliminate.cpp
     // Before the first solve, at level 0: eliminates variables, none of those in frozen.
-    void eliminate(const Vec<Lit>& frozen);
+    // With subsume_all every problem clause subsumes and strengthens others first; otherwise
+    // only the clauses the elimination adds do (the problem's own passed over the first time).
+    void eliminate(const Vec<Lit>& frozen, bool subsume_all);
     // At level 0 between solves: gives the eliminated variables of lits back to the problem
     // (all of them, for restoreAll), before a clause, a kind line, an assumption or the
     // classic search names them.

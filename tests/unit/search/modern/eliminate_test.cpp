@@ -20,7 +20,7 @@ void eliminate(Modern& m, const V& candidates) {
             frozen.push_back(d);
     Vec<Lit> lits;
     Modern::toLits(frozen, lits);
-    m.search.eliminate(lits);
+    m.search.eliminate(lits, true);
 }
 
 // Variable 1 is the only candidate. Each gate's other clauses have more resolvents among

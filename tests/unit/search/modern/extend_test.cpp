@@ -35,7 +35,7 @@ TEST(Extend, EveryModelOfTheClausesLeftExtends) {
     for (uint32_t seed = 1; seed <= 30; seed++) {
         SCOPED_TRACE(circuit(seed));
         Modern m(circuit(seed));
-        m.search.eliminate(Vec<Lit>());
+        m.search.eliminate(Vec<Lit>(), true);
         eliminated += int(gone(m).size());
         m.expectFaithful();
     }
@@ -48,7 +48,7 @@ TEST(Extend, RestoringGivesTheClausesBack) {
         V eliminated;
         {
             Modern m(circuit(seed));
-            m.search.eliminate(Vec<Lit>());
+            m.search.eliminate(Vec<Lit>(), true);
             eliminated = gone(m);
             m.search.restoreAll();
             EXPECT_TRUE(gone(m).empty());
@@ -59,7 +59,7 @@ TEST(Extend, RestoringGivesTheClausesBack) {
         for (int x : eliminated) {
             SCOPED_TRACE(x);
             Modern m(circuit(seed));
-            m.search.eliminate(Vec<Lit>());
+            m.search.eliminate(Vec<Lit>(), true);
             Vec<Lit> lits;
             Modern::toLits({-x}, lits);
             m.search.restore(lits);
