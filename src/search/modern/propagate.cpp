@@ -216,14 +216,7 @@ Reason* ModernSearch::propagate() {
             }
             Lit* k = lits + 2;
             Lit* stop = lits + c->size();
-            TruthValue r = l_False;
-            while (k != stop && (r = value(*k)) == l_False) k++;
-            // A true literal found serves as the blocker here: the watch stays, and the
-            // clause is passed over until it is unassigned.
-            if (r == l_True) {
-                *j++ = Watch{c, *k, false};
-                continue;
-            }
+            while (k != stop && value(*k) == l_False) k++;
             if (k != stop) {
                 lits[1] = *k;
                 *k = false_lit;
