@@ -1,7 +1,10 @@
 /* The standard incremental C interface (IPASIR) to kindsat. Literals are signed nonzero
  * variable numbers; a clause is added one literal at a time and ended by 0. Assumptions hold
  * for the next ipasir_solve only. Input the library cannot represent (a number of magnitude
- * above 2^30) makes ipasir_solve answer 0: for a clause from then on, for an assumption once. */
+ * above 2^30) makes ipasir_solve answer 0: for a clause from then on, for an assumption once.
+ * It runs the C++ API's default search: the modern one, which eliminates variables before the
+ * first solve and gives an eliminated variable back when a later clause or assumption names it
+ * (see kindsat/solver.h). */
 #ifndef KINDSAT_IPASIR_H
 #define KINDSAT_IPASIR_H
 

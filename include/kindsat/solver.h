@@ -42,9 +42,11 @@ struct Error {
     explicit operator bool() const { return code != ErrorCode::None; }
 };
 
-// Which search solve runs: the classic one (the program's default) or the modern one (conflict
-// analysis with minimisation, glue-based restarts and reduction; much faster on large
-// structured problems). Both give correct answers; their models may differ.
+// Which search solve runs: the modern one (the engine's default, and IPASIR's: conflict analysis
+// with minimisation, glue-based restarts and reduction, variable elimination, inprocessing;
+// much faster on large structured problems) or the classic one (the program's default without
+// --search or --competition, and its counters and trace). Both give correct answers; their
+// models may differ.
 enum class Search { Classic, Modern };
 
 // The counters of the program's report, summed over every solve: one int64_t member per line
@@ -87,8 +89,10 @@ class KINDSAT_API Engine {
     bool failed(int lit) const;
     Statistics statistics() const;
 
-    // For every later solve; the default is Search::Classic. setPhase, setImport and the
-    // settings of setOption that name both searches steer either.
+    // For every later solve; the default is Search::Modern, set up as the program's modern
+    // search (with the setting "eliminate" on: see setOption). setSearch(Search::Classic)
+    // gives the classic program's search. setPhase, setImport and the settings of setOption
+    // that name both searches steer either.
     void setSearch(Search search);
 
     // Asked after every conflict; true stops the solve with Unknown. An empty function unsets.
@@ -129,7 +133,8 @@ class KINDSAT_API Engine {
     // take 0 and 1 for off and on, "search" 0 and 1 for classic and modern (as setSearch);
     // "time" (seconds) and "conflicts" limit the next solve only, which then answers Unknown.
     // A setting whose help line says "read at the first solve" is read at the modern search's
-    // first solve; the others at every solve or when they are used. With "eliminate" on, a
+    // first solve; the others at every solve or when they are used. With "eliminate" on (the
+    // default), a
     // variable that a later clause, kind line or assumption names comes back first; imported
     // clauses that name an eliminated variable are dropped, and setPhase does not steer it.
     Error setOption(std::string_view name, double value);

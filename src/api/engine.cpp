@@ -43,6 +43,7 @@ struct Engine::State {
 
     State() {
         for (int k = 0; k < kind_count; k++) prototypes[k].reset(newPrototype(Kind(k)));
+        solver.settings = libraryDefaults();
         solver.stop_request = &interrupt_request;
     }
     Error add(Kind kind, const std::vector<int>& numbers);

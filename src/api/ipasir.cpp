@@ -24,12 +24,7 @@ extern "C" {
 
 const char* ipasir_signature(void) { return "kindsat-" KINDSAT_VERSION; }
 
-// Incremental applications want speed: IPASIR runs the modern search.
-void* ipasir_init(void) {
-    IpasirSolver* s = new IpasirSolver();
-    s->engine.setSearch(kindsat::Search::Modern);
-    return s;
-}
+void* ipasir_init(void) { return new IpasirSolver(); }
 
 void ipasir_release(void* solver) { delete from(solver); }
 

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     const char* program = argc > 0 && argv[0] != nullptr && argv[0][0] != 0 ? argv[0] : "kindsat";
     if (options.help) {
         printUsage(program);
+        printSearchAdvice();
         printOptionLines();
         return 0;
     }
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     S->verbosity = readClassicOptions(argv, line.arguments, report.prefix());
     S->line_prefix = report.prefix();
     S->settings = line.settings;
-    reader->strict = options.strict;
+    // A truncated file is refused rather than answered, as a competition expects.
+    reader->strict = options.strict || options.competition;
     if (line.arguments.empty()) {
         if (line.any_long) {
             std::fprintf(stderr, "ERROR! No input file\n");

@@ -8,14 +8,18 @@ namespace kindsat {
 
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine line;
+    bool search_named = false;
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--", 2) != 0) {
             line.arguments.push_back(i);
             continue;
         }
         line.any_long = true;
+        search_named = search_named || std::strncmp(argv[i], "--search=", 9) == 0;
         if (line.error.empty()) parseLongOption(argv[i], line.settings, line.options, line.error);
     }
+    // Competition users come for speed, as from the other solvers there.
+    if (line.options.competition && !search_named) line.settings.search = Search::Modern;
     return line;
 }
 
@@ -25,6 +29,15 @@ void printUsage(const char* program) {
     std::printf("<input> - name of input file.\n");
     std::printf("<level> - number, determines program verbosity. When level=0 (default)\t\t\t   "
                 "program prints just summary, when level=2 all information is printed.\n");
+}
+
+void printSearchAdvice() {
+    std::printf(
+        "\nWhich search: the default, classic search suits small problems and gives the classic\n"
+        "program's counters and trace. For hard problems (industrial, crafted, large random\n"
+        "ones) use the modern search, many times faster there:\n\n"
+        "  kindsat FILE --search=modern       (-v 1 shows its progress)\n"
+        "  kindsat FILE --competition         (the modern search, SAT Competition output)\n");
 }
 
 int readClassicOptions(char** argv, const std::vector<int>& arguments, const char* prefix) {

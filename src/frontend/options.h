@@ -22,6 +22,8 @@ CommandLine parseCommandLine(int argc, char** argv);
 
 // The usage text of the classic program, with program as its name.
 void printUsage(const char* program);
+// After the usage text in --help: which search to use when.
+void printSearchAdvice();
 
 // The classic options among the arguments after the input (-v LEVEL): the verbosity, with
 // the warnings on standard output, each line led by prefix. Arguments are counted as typed.

@@ -213,7 +213,7 @@ bool parseLongOption(const char* arg, Settings& settings, ProgramOptions& progra
 
 void printOptionLines() {
     const ProgramOptions program;
-    const Settings shown = programDefaults(), library;
+    const Settings shown = programDefaults(), library = libraryDefaults();
     std::vector<HelpLine> lines;
 #define KINDSAT_HELP_ROW(option, type, default_value, min, max, steers, help)                      \
     lines.push_back(                                                                               \

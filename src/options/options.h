@@ -1,8 +1,9 @@
 // Every setting of the program and the engine in one table, one row each: its name (dashes
-// for underscores on the command line and in Engine::setOption), its value type, the library's
-// default, its range, what it steers (the program alone, both searches, the classic or the
-// modern one) and its help line. From the table come the Settings that the engine reads, the
-// program's own options, the long options' parsing, the lines of --help and setOption.
+// for underscores on the command line and in Engine::setOption), its value type, its default
+// (programDefaults and libraryDefaults below change a few), its range, what it steers (the program
+// alone, both searches, the classic or the modern one) and its help line. From the table come the
+// Settings that the engine reads, the program's own options, the long options' parsing, the lines
+// of --help and setOption.
 #pragma once
 
 #include <cmath>
@@ -37,7 +38,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(help, Flag, false, 0, 0, program, "print the usage text and these options, then exit")       \
     X(version, Flag, false, 0, 0, program, "print the version, then exit")                         \
     X(competition, Flag, false, 0, 0, program,                                                     \
-      "SAT Competition output: s, v and c lines, exit codes 10 and 20")                            \
+      "SAT Competition conventions: s, v and c lines, exit codes 10 and 20, the modern search "    \
+      "unless --search says otherwise, the input read as with --strict")                           \
     X(strict, Flag, false, 0, 0, program,                                                          \
       "check the problem line; a kind line of an unknown kind is an error")                        \
     X(proof, File, FileValue(), 0, 0, program, "write a DRAT proof of an unsatisfiable answer")    \
@@ -118,14 +120,24 @@ struct ProgramOptions {
 #undef KINDSAT_PROGRAM_FIELD
 };
 
-// The program's settings where they differ from the library's. The program solves a file once,
-// or once per cube, and nothing is added to it later, so the modern search may eliminate
-// variables, and with one solve turn short atmost lines into counters (main leaves them off
-// for cubes): the counters' variables take numbers that a later line of the library's user
-// may name.
-inline Settings programDefaults() {
+// The library's settings: the modern search, which eliminates variables before the first solve
+// as the program's does; a variable that a later line names comes back first. The classic
+// search is a setSearch away.
+inline Settings libraryDefaults() {
     Settings s;
+    s.search = Search::Modern;
     s.eliminate = true;
+    return s;
+}
+
+// The program's settings: the classic search unless --search or --competition asks for the
+// modern one, which then runs as the library's. The program solves a file once, or once per
+// cube, and nothing is added to it later, so with one solve the modern search may turn short
+// atmost lines into counters (main leaves them off for cubes): the counters' variables take
+// numbers that a later line of the library's user may name.
+inline Settings programDefaults() {
+    Settings s = libraryDefaults();
+    s.search = Search::Classic;
     s.atmost_counters = 20000;
     return s;
 }

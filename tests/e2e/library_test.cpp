@@ -1,5 +1,6 @@
-// The library runs the search the program runs: given the lines of a problem file, one solve
-// gives the program's counters, model and verdict.
+// The library runs the searches the program runs: given the lines of a problem file, one solve
+// gives the program's counters, model and verdict, the engine's default search those of
+// --search=modern, the classic one those of the program's default.
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
@@ -31,8 +32,9 @@ std::string modelLine(const Engine& engine, const std::string& report) {
     return line;
 }
 
-void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
+void expectSameRun(const std::vector<Line>& lines, const std::string& what, Search search) {
     Engine engine;
+    if (search == Search::Classic) engine.setSearch(search);
     for (const Line& line : lines) ASSERT_FALSE(addLine(engine, line)) << what;
     Verdict verdict = engine.solve();
     Statistics stats = engine.statistics();
@@ -44,7 +46,9 @@ void expectSameRun(const std::vector<Line>& lines, const std::string& what) {
     std::string text;
     for (const Line& line : lines) text += lineText(line) + "\n";
     TempFile problem(text);
-    RunResult run = runKindsat({problem.path()});
+    RunResult run = runKindsat(search == Search::Classic
+                                   ? std::vector<std::string>{problem.path()}
+                                   : std::vector<std::string>{problem.path(), "--search=modern"});
     ASSERT_EQ(run.exit_code, 0) << what;
 #define KINDSAT_EXPECT_COUNTER(member, label, ...)                                                 \
     EXPECT_EQ(stats.member, counter(run.out, label)) << what << ": " << label;
@@ -66,13 +70,15 @@ TEST(Library, SearchesAsTheProgramDoesOnCorpusProblems) {
                              "aim/aim-100-1_6-no-1.cnf", "uuf50/uuf50-01.cnf"}) {
         ReadResult read = readProblemFile(std::string(KINDSAT_CORPUS_DIR) + "/" + path);
         ASSERT_EQ(read.error, "") << path;
-        expectSameRun(read.problem.lines, path);
+        for (Search search : {Search::Modern, Search::Classic})
+            expectSameRun(read.problem.lines, path, search);
     }
 }
 
 TEST(Library, SearchesAsTheProgramDoesOnProblemsOfEveryKind) {
     for (uint32_t seed = 1; seed <= 12; seed++)
-        expectSameRun(randomLines(seed, 100, 200), "seed " + std::to_string(seed));
+        for (Search search : {Search::Modern, Search::Classic})
+            expectSameRun(randomLines(seed, 100, 200), "seed " + std::to_string(seed), search);
 }
 
 } // namespace

@@ -137,9 +137,9 @@ TEST(LongOptions, Table) {
          0},
         // Standard input.
         {{"-"}, "", problem, sat_report, "", 0},
-        {{"--competition", "-"},
+        {{"--competition", "--search=classic", "-"},
          "",
-         "",
+         "p cnf 0 0\n",
          statistics("c ", 0, 1, 0, 0) + "s SATISFIABLE\nv 0\n",
          "",
          10},
@@ -153,22 +153,27 @@ TEST(LongOptions, Table) {
         {{"F", "--conflicts=1"}, pigeons, "", unknownReport(statistics("", 1, 1, 5, 7)), "", 0},
         {{"F", "--conflicts=0"}, pigeons, "", unknownReport(statistics("", 0, 0, 0, 0)), "", 0},
         {{"F", "--time=0"}, pigeons, "", unknownReport(statistics("", 0, 0, 0, 0)), "", 0},
-        // The competition format.
-        {{"--competition", "F"}, problem, "", sat_competition, "", 10},
-        {{"F", "--competition"},
+        // The competition format, with the classic search's counters.
+        {{"--competition", "--search=classic", "F"}, problem, "", sat_competition, "", 10},
+        {{"F", "--competition", "--search=classic"},
          pigeons,
          "",
          statistics("c ", 2, 1, 10, 14) + "s UNSATISFIABLE\n",
          "",
          20},
-        {{"F", "--competition", "--conflicts=1"},
+        {{"F", "--competition", "--search=classic", "--conflicts=1"},
          pigeons,
          "",
          statistics("c ", 1, 1, 5, 7) + "s UNKNOWN\n",
          "",
          0},
-        {{"--competition", "F"}, "1 0\n-1 0\n", "", "c Trivial problem\ns UNSATISFIABLE\n", "", 20},
         {{"--competition", "F"},
+         "p cnf 1 2\n1 0\n-1 0\n",
+         "",
+         "c Trivial problem\ns UNSATISFIABLE\n",
+         "",
+         20},
+        {{"--competition", "--search=classic", "F"},
          wide_units,
          "",
          statistics("c ", 0, 1, 30, 0) + "s SATISFIABLE\n"
@@ -177,17 +182,48 @@ TEST(LongOptions, Table) {
                                          "v 30 0\n",
          "",
          10},
-        {{"--competition", "F", "-v", "1", "-"},
+        {{"--competition", "--search=classic", "F", "-v", "1", "-"},
          problem,
          "",
-         "c Warning, 5. parameter is incorrect, equal to \"-\".n\n"
+         "c Warning, 6. parameter is incorrect, equal to \"-\".n\n"
          "c Solving -- conflicts=100   learnts=0   progress=0.0000 %\n" +
              sat_competition,
          "",
          10},
-        {{"--competition", "F"}, "1 2 c 3 0\n", "", "", "PARSE ERROR! Unexpected char: c\n", 1},
+        {{"--competition", "F"},
+         "p cnf 3 1\n1 2 c 3 0\n",
+         "",
+         "",
+         "PARSE ERROR! Unexpected char: c\n",
+         1},
+        // The input is read as with --strict: a truncated file is refused, not answered.
+        {{"--competition", "F"},
+         "p cnf 2 2\n1 2 0\n",
+         "",
+         "",
+         "PARSE ERROR! Line 1: the problem line says 2 constraints, the file has 1\n",
+         1},
+        {{"--competition", "--search=classic", "-"},
+         "",
+         "",
+         "",
+         "PARSE ERROR! No problem line\n",
+         1},
         {{"--competition", missing}, "", "", "", error("Could not open file: " + missing), 1},
     });
+}
+
+TEST(LongOptions, CompetitionRunsTheModernSearchUnlessNamed) {
+    TempFile file(pigeonsText(6, 5));
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), file.path());
+        RunResult r = runKindsat(args);
+        EXPECT_EQ(r.exit_code, 20);
+        return maskTimes(r.out);
+    };
+    std::string competition = run({"--competition"});
+    EXPECT_EQ(competition, run({"--competition", "--search=modern"}));
+    EXPECT_NE(competition, run({"--competition", "--search=classic"}));
 }
 
 TEST(LongOptions, StrictProblemLine) {
@@ -270,7 +306,7 @@ TEST(LongOptions, Cubes) {
              "SATISFIABLE\n\n",
          "",
          0},
-        {{"F", "--competition"},
+        {{"F", "--competition", "--search=classic"},
          "p inccnf\n1 0\na -1 0\na 2 -1 0\n",
          "",
          lines + maskedStatistics(0, 0, 0, 2, 0, "c ") + "s UNSATISFIABLE\n",
@@ -305,7 +341,9 @@ TEST(LongOptions, HelpListsEveryRow) {
           "  --restart-first=N        conflict limit of the first search (1 to 1000000000; "
           "default: 100)\n",
           "  --eliminate=on|off       bounded variable elimination before the first solve "
-          "(default: on; library: off)\n",
+          "(default: on)\n",
+          "  --search=NAME            the search: classic or modern (default: classic; library: "
+          "modern)\n",
           "  --atmost-counters=N      conflicts before short atmost lines become counters (0 or "
           "more; default: 20000; library: none)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
@@ -408,7 +446,8 @@ TEST(LongOptions, SignalsAndTimeLimitStopWithTheReport) {
     } cases[] = {
         {{hard.path()}, SIGINT, "MODEL:\n\nUNKNOWN\n\n", 130},
         {{hard.path()}, SIGTERM, "MODEL:\n\nUNKNOWN\n\n", 143},
-        {{hard.path(), "--competition"}, SIGINT, "s UNKNOWN\n", 130},
+        // The modern search would refute the pigeons by counting at once.
+        {{hard.path(), "--counting=off", "--competition"}, SIGINT, "s UNKNOWN\n", 130},
         {{hard.path(), "--time=0.3"}, 0, "MODEL:\n\nUNKNOWN\n\n", 0},
     };
     for (const Case& c : cases) {

@@ -15,6 +15,8 @@ using namespace kindsat::test;
 
 namespace {
 
+// The classic search unless search names another: the pigeon holes below are the classic
+// search's work, which the modern one refutes by counting before any conflict.
 Engine engineOf(const Clauses& clauses, Search search = Search::Classic) {
     Engine engine;
     engine.setSearch(search);
@@ -141,6 +143,9 @@ TEST(SharingApi, ImportedClausesAreCleanedAtTheRoot) {
         for (const Case& c : cases) {
             Engine engine = engineOf({{1, 2, 3}, {-6, 1, 2, 3, 4, 5}}, search);
             ASSERT_FALSE(engine.setOption("phase", 0)); // the modern search's own tries true
+            // Elimination would take every variable of so small a problem, and an import that
+            // names an eliminated variable is dropped.
+            ASSERT_FALSE(engine.setOption("eliminate", 0));
             size_t given = 0;
             engine.setImport([&](std::vector<int>& clause) {
                 if (given == c.imported.size()) return false;
@@ -259,6 +264,7 @@ TEST(SharingApi, SettingsAndPhasesDiversify) {
     for (Search search : {Search::Classic, Search::Modern})
         for (int phase : {0, 1}) {
             Engine phased = engineOf({{1, 2, 3}}, search);
+            ASSERT_FALSE(phased.setOption("eliminate", 0)); // phases do not steer eliminated ones
             ASSERT_FALSE(phased.setPhase(2));
             ASSERT_FALSE(phased.setOption("phase", phase));
             ASSERT_FALSE(phased.setPhase(-1));
