@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "constraints/constraint.h"
@@ -110,6 +111,12 @@ class Solver {
     // limit, the search is unaffected.
     const std::atomic<bool>* stop_request = nullptr;
     int64_t conflict_limit = INT64_MAX;
+    // When the solver was made: the wall time of the progress lines and the statistics counts
+    // from it, which in the program is the start of the run.
+    std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+    double wallSeconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - created).count();
+    }
     // Written before every progress and trace line ("c " for the competition format).
     const char* line_prefix = "";
     // Told about every learnt clause, with its glue, before it is recorded; unset by default.

@@ -78,7 +78,19 @@ TEST(Corpus, SmallProblemsAgreeWithCadical) {
     EXPECT_GT(verdicts[1], 40);
 }
 
-// Same file and options, same run: the counters, the model and the progress lines repeat.
+// The output of -v 1 without its status lines, which show times and come by the clock; the
+// other progress lines name events.
+std::string withoutStatusLines(const std::string& out) {
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Modern --  ", 0) != 0 && line.rfind("Modern --   ", 0) != 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// Same file and options, same run: the counters, the model and the event lines repeat; the
+// status lines come on their schedule, one at every mode switch at least.
 TEST(Corpus, ModernSearchRepeatsItself) {
     if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     for (const char* path : {"/blocksworld/bw_large.d.cnf", "/uf250/uf250-01.cnf"}) {
@@ -86,7 +98,11 @@ TEST(Corpus, ModernSearchRepeatsItself) {
         RunResult first = runKindsat({file, "--search=modern", "-v", "1"});
         RunResult second = runKindsat({file, "--search=modern", "-v", "1"});
         EXPECT_EQ(first.exit_code, 0) << path;
-        EXPECT_NE(first.out.find("Modern -- restart"), std::string::npos) << path;
-        EXPECT_EQ(maskTimes(first.out), maskTimes(second.out)) << path;
+        EXPECT_NE(first.out.find("Modern --  seconds      MB   conflicts"), std::string::npos)
+            << path;
+        EXPECT_NE(first.out.find("%  stable\n"), std::string::npos) << path;
+        EXPECT_EQ(maskTimes(withoutStatusLines(first.out)),
+                  maskTimes(withoutStatusLines(second.out)))
+            << path;
     }
 }

@@ -140,7 +140,7 @@ void ModernSearch::reduce() {
     freeMarkedLearnts();
     subsumeLearnts();
     compactLearnts();
-    progressLine("reduce");
+    eventLine("reduce");
     reduce_at = S.stats.conflicts +
                 int64_t(double(S.settings.reduce_interval) * std::sqrt(double(reduce_round)));
     vivify_due = true;

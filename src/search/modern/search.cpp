@@ -58,14 +58,6 @@ void ModernSearch::failedAssumption(Lit a) {
     }
 }
 
-void ModernSearch::progressLine(const char* event) {
-    if (S.verbosity < 1) return;
-    std::printf("%sModern -- %s (%s)   conflicts=%" PRId64 "   learnts=%d   fixed=%d\n",
-                S.line_prefix, event, stable ? "stable" : "focused", S.stats.conflicts,
-                learnts.size(), S.decisionLevel() == 0 ? S.assignedCount() : S.level_marks[0]);
-    std::fflush(stdout); // a log file keeps the progress of a run that is killed
-}
-
 // Unassigns down to level, saving each variable's phase and giving it back to the heap.
 void ModernSearch::backtrack(int level, bool save_phases) {
     if (S.decisionLevel() <= level) return;
@@ -123,7 +115,7 @@ void ModernSearch::restart(bool keep_trail) {
     restarts.done(stable);
     S.stats.starts++;
     if (stable) target_size = 0;
-    progressLine("restart");
+    eventLine("restart");
 }
 
 void ModernSearch::switchMode() {
@@ -132,7 +124,7 @@ void ModernSearch::switchMode() {
     mode_switch_at = S.stats.conflicts + mode_length;
     restarts.since_restart = 0;
     target_size = 0;
-    progressLine("mode switch");
+    statusLine();
 }
 
 // At a conflict: the trail below the conflict level becomes phases when it is longer than the
@@ -214,6 +206,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     }
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions, true);
     elimination_done = true;
+    statusHeader();
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();
     if (result && problem_vars >= 0) S.model.shrink(S.model.size() - problem_vars);
@@ -246,6 +239,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             learn(learnt, g);
             order.decayAll();
             clause_bump /= S.settings.clause_decay;
+            if (S.verbosity >= 1 && progress.due(S)) statusLine();
             continue;
         }
         bool switching = S.stats.conflicts >= mode_switch_at;

@@ -12,6 +12,7 @@
 #include "global/vec.h"
 #include "search/modern/gauss/gauss.h"
 #include "search/modern/heap_order.h"
+#include "search/modern/progress.h"
 #include "search/modern/restart.h"
 #include "solver/searcher.h"
 #include "solver/solver.h"
@@ -280,7 +281,13 @@ class ModernSearch final : public Searcher {
     Lit blockUip(const Lit* block, int n, uint32_t levels);
     Vec<Var> block_vars;
     int glue(const Lit* lits, int n);
-    void progressLine(const char* event);
+    // progress.cpp
+    ProgressSchedule progress;
+    // At the first solve: the header of the status lines.
+    void statusHeader();
+    void statusLine();
+    // A restart, reduction or rephase, with -v 2.
+    void eventLine(const char* event);
     void start();
     void failedAssumption(Lit a);
     Vec<Clause*> final_learnts; // scratch of failedAssumption

@@ -214,7 +214,7 @@ bool ModernSearch::walk() {
     Walker walker(S, saved_phase);
     int64_t flips = walker.walk(limit, walk_seed);
     walker.bestPhases(saved_phase);
-    if (S.verbosity >= 1)
+    if (S.verbosity >= 2)
         std::printf("%sModern -- walk: %" PRId64 " flips, %d clauses falsified at best\n",
                     S.line_prefix, flips, walker.bestUnsat());
     return true;

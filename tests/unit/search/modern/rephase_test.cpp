@@ -48,9 +48,9 @@ struct Turn {
     int64_t conflicts;
 };
 
-// The rephases of a solve, from its progress lines.
+// The rephases of a solve, from its event lines.
 std::vector<Turn> turns(Modern& m) {
-    m.S.verbosity = 1;
+    m.S.verbosity = 2;
     testing::internal::CaptureStdout();
     m.solve();
     std::istringstream out(testing::internal::GetCapturedStdout());

@@ -121,7 +121,7 @@ TEST(ModernSearch, RephasesAndWalksKeepAnswers) {
         bool expected = solve(clauses, Search::Classic, false).satisfiable;
         for (bool eliminate : {false, true}) {
             testing::internal::CaptureStdout();
-            Answer a = solve(clauses, Search::Modern, eliminate, 10, 1);
+            Answer a = solve(clauses, Search::Modern, eliminate, 10, 2);
             walks +=
                 testing::internal::GetCapturedStdout().find("Modern -- walk") != std::string::npos;
             ASSERT_EQ(a.satisfiable, expected) << "seed " << seed << ", eliminate " << eliminate;
