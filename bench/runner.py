@@ -34,10 +34,10 @@ PACKAGES = {"cadical": "cadical", "picosat": "picosat", "clasp": "clasp", TIME: 
 # The peers' own options, else their defaults.
 PEER_OPTIONS = {"cadical": ["-q"], "kissat": ["-q"]}
 
-# The labels of kindsat's report counters, in report order, read from the counter table so
-# that the kit names the counters the program prints.
+# The labels of kindsat's report counters, in report order, read from the counter table (its
+# rows of both searches) so that the kit names the counters the program prints.
 with open(os.path.join(ROOT, "include", "kindsat", "counters.h")) as _f:
-    COUNTERS = re.findall(r'^\s*X\(\w+, "([^"]+)"', _f.read(), re.M)
+    COUNTERS = re.findall(r'^\s*X\(\w+, "([^"]+)", \w+, both\)', _f.read(), re.M)
 
 WORDS = {"SATISFIABLE": "SAT", "UNSATISFIABLE": "UNSAT"}
 

@@ -49,8 +49,9 @@ struct Error {
 // models may differ.
 enum class Search { Classic, Modern };
 
-// The counters of the program's report, summed over every solve: one int64_t member per line
-// of the counter table (kindsat/counters.h), such as starts and conflicts.
+// The counters of the program's report and statistics, summed over every solve: one int64_t
+// member per line of the counter table (kindsat/counters.h), such as starts and conflicts, and
+// the modern search's own, such as restarts and eliminated (zero under the classic search).
 struct Statistics {
 #define KINDSAT_STATISTIC(member, ...) int64_t member = 0;
     KINDSAT_COUNTERS(KINDSAT_STATISTIC)

@@ -1,8 +1,11 @@
 #include "frontend/report.h"
 
+#include <sys/resource.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace kindsat {
 
@@ -30,11 +33,34 @@ static void reportCounter(const char* prefix, const char* label, int64_t count, 
 }
 
 static void reportCounters(const char* prefix, const Counters& counters, double time) {
-#define KINDSAT_REPORT_COUNTER(member, label, per_second)                                          \
-    reportCounter(prefix, label, counters.member, per_second, time);
+#define KINDSAT_REPORT_COUNTER(member, label, per_second, search)                                  \
+    if (std::string_view(#search) == "both")                                                       \
+        reportCounter(prefix, label, counters.member, per_second, time);
     KINDSAT_COUNTERS(KINDSAT_REPORT_COUNTER)
 #undef KINDSAT_REPORT_COUNTER
     std::printf("%s%-*s: %g s\n", prefix, label_width, "CPU time", time);
+}
+
+// The peak resident memory of the process in MB.
+static double peakMegabytes() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024; // Linux counts it in KB
+}
+
+// After the report: the wall and CPU time, the peak memory and the rows of the modern search
+// when it ran.
+static void printStatistics(const char* prefix, const Solver& S, double time) {
+    std::printf("%sSTATISTICS:\n", prefix);
+    std::printf("%s%-*s: %.2f s\n", prefix, label_width, "wall time", S.wallSeconds());
+    std::printf("%s%-*s: %g s\n", prefix, label_width, "CPU time", time);
+    std::printf("%s%-*s: %.1f MB\n", prefix, label_width, "peak memory", peakMegabytes());
+    if (S.search_kind != Search::Modern) return;
+#define KINDSAT_STATISTICS_ROW(member, label, per_second, search)                                  \
+    if (std::string_view(#search) == "modern")                                                     \
+        reportCounter(prefix, label, S.stats.member, per_second, time);
+    KINDSAT_COUNTERS(KINDSAT_STATISTICS_ROW)
+#undef KINDSAT_STATISTICS_ROW
 }
 
 // v lines of at most 80 characters, the last ending in 0.
@@ -63,8 +89,10 @@ int Report::trivial() const {
 
 int Report::result(const Solver& S, Verdict verdict) const {
     const char* name = verdictName(verdict);
-    reportCounters(prefix(), S.stats, cpuSeconds());
+    double time = cpuSeconds();
+    reportCounters(prefix(), S.stats, time);
     if (competition_) {
+        printStatistics(prefix(), S, time);
         std::printf("s %s\n", name);
         if (verdict == Verdict::Satisfiable) printValueLines(S.model);
         return verdict == Verdict::Satisfiable ? 10 : verdict == Verdict::Unsatisfiable ? 20 : 0;
@@ -73,6 +101,8 @@ int Report::result(const Solver& S, Verdict verdict) const {
     if (verdict == Verdict::Satisfiable)
         for (int x = 0; x < S.model.size(); x++) std::printf("%i, ", asInt(S.model[x]));
     std::printf("\n%s\n\n", name);
+    // A classic run shows the classic program's report alone.
+    if (S.verbosity >= 1 && S.search_kind == Search::Modern) printStatistics("", S, time);
     return 0;
 }
 

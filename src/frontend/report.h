@@ -1,6 +1,7 @@
 // The report at the end of a run, in the classic format (counters, "MODEL:", the model as
-// 1 and -1, the verdict) or in the SAT Competition's (every line but the s and v lines led by
-// "c ", the model as signed literals on v lines, exit codes 10 and 20).
+// 1 and -1, the verdict; then, with -v 1 and the modern search, the statistics) or in the SAT
+// Competition's (every line but the s and v lines led by "c ", the statistics before the s
+// line, the model as signed literals on v lines, exit codes 10 and 20).
 #pragma once
 
 #include "kindsat/solver.h"

@@ -15,13 +15,6 @@ using namespace kindsat::tools;
 
 namespace {
 
-// The counter of a report line such as "conflicts             : 12   (3000 /sec)".
-int64_t counter(const std::string& report, const std::string& name) {
-    size_t at = report.find(name + std::string(22 - name.size(), ' ') + ": ");
-    if (at == std::string::npos) return -1;
-    return std::stoll(report.substr(at + 24));
-}
-
 // The MODEL: line the engine would print, for as many variables as the report's has.
 std::string modelLine(const Engine& engine, const std::string& report) {
     size_t start = report.find("MODEL:\n") + 7;
@@ -50,8 +43,10 @@ void expectSameRun(const std::vector<Line>& lines, const std::string& what, Sear
                                    ? std::vector<std::string>{problem.path()}
                                    : std::vector<std::string>{problem.path(), "--search=modern"});
     ASSERT_EQ(run.exit_code, 0) << what;
-#define KINDSAT_EXPECT_COUNTER(member, label, ...)                                                 \
-    EXPECT_EQ(stats.member, counter(run.out, label)) << what << ": " << label;
+#define KINDSAT_EXPECT_COUNTER(member, label, per_second, search)                                  \
+    if (std::string_view(#search) == "both") {                                                     \
+        EXPECT_EQ(stats.member, counter(run.out, label)) << what << ": " << label;                 \
+    }
     KINDSAT_COUNTERS(KINDSAT_EXPECT_COUNTER)
 #undef KINDSAT_EXPECT_COUNTER
     if (verdict == Verdict::Satisfiable) {

@@ -31,7 +31,8 @@ std::string statistics(const std::string& prefix, int conflicts, int decisions, 
 
 const std::string sat_stats = statistics("", 0, 2, 2, 1);
 const std::string sat_report = sat_stats + "MODEL:\n-1, 1, \nSATISFIABLE\n\n";
-const std::string sat_competition = statistics("c ", 0, 2, 2, 1) + "s SATISFIABLE\nv -1 2 0\n";
+const std::string sat_competition =
+    statistics("c ", 0, 2, 2, 1) + runStatistics("c ") + "s SATISFIABLE\nv -1 2 0\n";
 
 std::string pigeonsText(int pigeons, int holes) {
     return problemText(clauseProblem(pigeonHole(pigeons, holes)));
@@ -140,7 +141,7 @@ TEST(LongOptions, Table) {
         {{"--competition", "--search=classic", "-"},
          "",
          "p cnf 0 0\n",
-         statistics("c ", 0, 1, 0, 0) + "s SATISFIABLE\nv 0\n",
+         statistics("c ", 0, 1, 0, 0) + runStatistics("c ") + "s SATISFIABLE\nv 0\n",
          "",
          10},
         // Limits: the report shows the conflicts up to the limit.
@@ -158,13 +159,13 @@ TEST(LongOptions, Table) {
         {{"F", "--competition", "--search=classic"},
          pigeons,
          "",
-         statistics("c ", 2, 1, 10, 14) + "s UNSATISFIABLE\n",
+         statistics("c ", 2, 1, 10, 14) + runStatistics("c ") + "s UNSATISFIABLE\n",
          "",
          20},
         {{"F", "--competition", "--search=classic", "--conflicts=1"},
          pigeons,
          "",
-         statistics("c ", 1, 1, 5, 7) + "s UNKNOWN\n",
+         statistics("c ", 1, 1, 5, 7) + runStatistics("c ") + "s UNKNOWN\n",
          "",
          0},
         {{"--competition", "F"},
@@ -176,10 +177,11 @@ TEST(LongOptions, Table) {
         {{"--competition", "--search=classic", "F"},
          wide_units,
          "",
-         statistics("c ", 0, 1, 30, 0) + "s SATISFIABLE\n"
-                                         "v 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
-                                         "17 18 19 20 21 22 23 24 25 26 27 28 29\n"
-                                         "v 30 0\n",
+         statistics("c ", 0, 1, 30, 0) + runStatistics("c ") +
+             "s SATISFIABLE\n"
+             "v 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 "
+             "17 18 19 20 21 22 23 24 25 26 27 28 29\n"
+             "v 30 0\n",
          "",
          10},
         {{"--competition", "--search=classic", "F", "-v", "1", "-"},
@@ -309,7 +311,7 @@ TEST(LongOptions, Cubes) {
         {{"F", "--competition", "--search=classic"},
          "p inccnf\n1 0\na -1 0\na 2 -1 0\n",
          "",
-         lines + maskedStatistics(0, 0, 0, 2, 0, "c ") + "s UNSATISFIABLE\n",
+         lines + maskedStatistics(0, 0, 0, 2, 0, "c ") + runStatistics("c ") + "s UNSATISFIABLE\n",
          "",
          20},
         // Without cube lines an incremental file is read as any other.
@@ -596,4 +598,35 @@ TEST(LongOptions, SeedChangesTheDecisionsNotTheAnswers) {
         EXPECT_EQ(runProgram({KINDSAT_CHECK_BINARY, file.path(), report.path()}).exit_code, 0);
     }
     EXPECT_GT(differing, 0);
+}
+
+// The statistics at the end: after a modern run's report with -v 1, before the s line in the
+// competition format, never after a classic run's report; each technique's row counts what the
+// search's own lines say it did.
+TEST(LongOptions, StatisticsAtTheEnd) {
+    TempFile sat(problemText(clauseProblem(random3Cnf(3, 120, 480))));
+    RunResult modern = runKindsat({sat.path(), "--search=modern", "-v", "1"});
+    EXPECT_EQ(modern.exit_code, 0);
+    EXPECT_NE(modern.out.find("SATISFIABLE\n\nSTATISTICS:\n"), std::string::npos);
+    EXPECT_EQ(counter(modern.out, "restarts"), counter(modern.out, "starts") - 1);
+    // A satisfiable problem learns a clause at every conflict.
+    EXPECT_EQ(counter(modern.out, "learnt clauses"), counter(modern.out, "conflicts"));
+    size_t line = modern.out.find("Modern -- eliminated ");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(counter(modern.out, "eliminated variables"),
+              std::stoll(modern.out.substr(line + 21)));
+    EXPECT_EQ(runKindsat({sat.path(), "-v", "1"}).out.find("STATISTICS"), std::string::npos);
+    EXPECT_EQ(runKindsat({sat.path(), "--search=modern"}).out.find("STATISTICS"),
+              std::string::npos);
+
+    TempFile pigeons(pigeonsText(6, 5));
+    RunResult counted = runKindsat({pigeons.path(), "--competition"});
+    EXPECT_EQ(counted.exit_code, 20);
+    EXPECT_EQ(counter(counted.out, "counting refutations"), 1);
+    EXPECT_LT(counted.out.find("c STATISTICS:\n"), counted.out.find("s UNSATISFIABLE\n"));
+
+    TempFile xors(problemText(xorHeavyClauses(5, 40)));
+    RunResult recovered = runKindsat({xors.path(), "--competition"});
+    EXPECT_GT(counter(recovered.out, "recovered xors"), 0);
+    EXPECT_GT(counter(recovered.out, "reduced xor rows"), 0);
 }

@@ -135,7 +135,10 @@ TempFile::TempFile(const std::string& contents, const std::string& suffix) {
 TempFile::~TempFile() { std::remove(path_.c_str()); }
 
 std::string maskTimes(const std::string& report) {
-    const std::string cpu_label = "CPU time              : ";
+    // The lines whose value varies from run to run, and its unit.
+    const std::pair<std::string, const char*> varying[] = {{"CPU time              : ", " s"},
+                                                           {"wall time             : ", " s"},
+                                                           {"peak memory           : ", " MB"}};
     std::string masked;
     size_t pos = 0;
     while (pos < report.size()) {
@@ -144,15 +147,29 @@ std::string maskTimes(const std::string& report) {
         std::string line = report.substr(pos, end - pos);
         size_t open = line.find("   (");
         size_t close = line.find(" /sec)");
+        size_t at = line.compare(0, 2, "c ") == 0 ? 2 : 0;
         if (open != std::string::npos && close != std::string::npos && close > open)
             line = line.substr(0, open) + "   (* /sec)" + line.substr(close + 6);
-        else if (size_t at = line.compare(0, 2, "c ") == 0 ? 2 : 0;
-                 line.compare(at, cpu_label.size(), cpu_label) == 0)
-            line = line.substr(0, at) + cpu_label + "* s" + (line.back() == '\n' ? "\n" : "");
+        else
+            for (const auto& [label, unit] : varying)
+                if (line.compare(at, label.size(), label) == 0)
+                    line =
+                        line.substr(0, at) + label + "*" + unit + (line.back() == '\n' ? "\n" : "");
         masked += line;
         pos = end;
     }
     return masked;
+}
+
+std::string runStatistics(const std::string& prefix) {
+    return prefix + "STATISTICS:\n" + prefix + "wall time             : * s\n" + prefix +
+           "CPU time              : * s\n" + prefix + "peak memory           : * MB\n";
+}
+
+int64_t counter(const std::string& report, const std::string& label) {
+    size_t at = report.find(label + std::string(22 - label.size(), ' ') + ": ");
+    if (at == std::string::npos) return -1;
+    return std::stoll(report.substr(at + 24));
 }
 
 std::string maskedStatistics(int starts, int conflicts, int decisions, int propagations,

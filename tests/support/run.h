@@ -1,6 +1,7 @@
 // Running the built program from a test, and temporary problem files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,16 @@ class TempFile {
     std::string path_;
 };
 
-// The statistics block (also with the "c " of the competition format) with the CPU time
-// value and every "(... /sec)" rate masked, so outputs of two runs can be compared.
+// The statistics block (also with the "c " of the competition format) with the CPU and wall
+// time, the peak memory and every "(... /sec)" rate masked, so outputs of two runs compare.
 std::string maskTimes(const std::string& report);
+// The first lines of the statistics at the end of a run (those of a classic one), as
+// maskTimes leaves them.
+std::string runStatistics(const std::string& prefix);
+
+// The count of the report or statistics line with this label, such as
+// "conflicts             : 12   (3000 /sec)", or -1 without one.
+int64_t counter(const std::string& report, const std::string& label);
 
 // The program's statistics block with these counters, as maskTimes leaves it; prefix leads
 // every line ("c " in the competition format).

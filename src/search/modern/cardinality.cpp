@@ -113,6 +113,7 @@ bool ModernSearch::replaceAtMostLines() {
             continue;
         }
         if (!encodeSequentialCounter(*a)) return false;
+        S.stats.atmost_counters++;
         // The line's level-0 counts and reasons go with it; level 0 is never undone.
         for (int k = 0; k < a->size; k++) {
             Var v = var(a->lits[k]);

@@ -167,6 +167,7 @@ bool ModernSearch::refutedByCounting() {
         }
     }
     bool refuted = left == 0 && bounds < clauses && steps <= max_steps;
+    S.stats.counting_refutations += refuted;
     if (S.verbosity >= 1)
         std::printf("%sModern -- counting: %" PRId64 " disjoint clauses, atmost bounds %" PRId64
                     "%s (steps %" PRId64 ")\n",

@@ -318,6 +318,7 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen, bool subsume_all) {
         S.watches.growTo(lists);
         S.watchClauses(0);
     }
+    S.stats.eliminated += count;
     if (S.verbosity >= 1)
         std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
 }

@@ -96,6 +96,8 @@ bool ModernSearch::xorTrialDue() const { return has_xors && gauss.trialOver(S); 
 
 bool ModernSearch::endXorTrial() {
     bool kept = gauss.pays(S);
+    S.stats.row_trials++;
+    S.stats.rows_kept += kept;
     if (S.verbosity >= 1) gauss.printTrial(S, kept);
     if (kept) return true;
     if (!gauss.build(S, xor_lines, recovered_xors, false)) return false;

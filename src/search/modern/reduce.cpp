@@ -44,6 +44,7 @@ Clause* ModernSearch::storeLearnt(Vec<Lit>& lits, int glue) {
 }
 
 void ModernSearch::learn(Vec<Lit>& lits, int glue) {
+    S.stats.learnt_clauses++;
     Clause* c = newLearnt(lits, glue);
     mustHold(S.bind(lits[0], c));
 }
@@ -140,6 +141,7 @@ void ModernSearch::reduce() {
     freeMarkedLearnts();
     subsumeLearnts();
     compactLearnts();
+    S.stats.reductions++;
     eventLine("reduce");
     reduce_at = S.stats.conflicts +
                 int64_t(double(S.settings.reduce_interval) * std::sqrt(double(reduce_round)));

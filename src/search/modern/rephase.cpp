@@ -52,6 +52,7 @@ void ModernSearch::rephase() {
     for (Var x = 0; x < target_phase.size(); x++) target_phase[x] = 0;
     target_size = 0;
     best_size = 0;
+    S.stats.rephases++;
     eventLine(event);
 }
 

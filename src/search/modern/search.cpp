@@ -114,6 +114,7 @@ void ModernSearch::restart(bool keep_trail) {
     backtrack(keep_trail ? reusedLevels() : 0);
     restarts.done(stable);
     S.stats.starts++;
+    S.stats.restarts++;
     if (stable) target_size = 0;
     eventLine("restart");
 }
@@ -154,6 +155,7 @@ void ModernSearch::recoverXorsOnce() {
     xors_recovered = true;
     if (!S.settings.xor_recovery || !S.settings.gauss || S.proof != nullptr) return;
     int64_t work = recoverXors(S, recovered_xors);
+    S.stats.recovered_xors += recovered_xors.size();
     in_recovered_xor.growTo(S.varCount(), 0);
     for (int i = 0; i < recovered_xors.size(); i++)
         for (int k = 0; k < recovered_xors[i].size(); k++)

@@ -31,6 +31,7 @@ void ModernSearch::shrink(Vec<Lit>& learnt, uint32_t levels) {
         }
         i = end;
     }
+    S.stats.shrunk += learnt.size() - j;
     learnt.shrink(learnt.size() - j);
 }
 

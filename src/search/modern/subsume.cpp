@@ -62,6 +62,7 @@ void ModernSearch::subsumeLearnts() {
     }
     for (int i = 0; i < filed_codes.size(); i++) slot[filed_codes[i]] = 0;
     if (marked.size() == 0) return;
+    S.stats.subsumed += marked.size();
     collectGarbage(marked);
     freeMarkedLearnts();
 }

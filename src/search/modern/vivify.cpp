@@ -65,6 +65,7 @@ bool ModernSearch::vivify() {
         }
         c->garbage = true;
         if (!useful) continue;
+        S.stats.vivified++;
         if (kept.size() == 0) {
             S.ok = false;
             S.proofEmpty(nullptr);

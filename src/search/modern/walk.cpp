@@ -213,6 +213,8 @@ bool ModernSearch::walk() {
     walk_propagations = S.stats.propagations;
     Walker walker(S, saved_phase);
     int64_t flips = walker.walk(limit, walk_seed);
+    S.stats.walks++;
+    S.stats.walk_flips += flips;
     walker.bestPhases(saved_phase);
     if (S.verbosity >= 2)
         std::printf("%sModern -- walk: %" PRId64 " flips, %d clauses falsified at best\n",

@@ -63,6 +63,7 @@ bool Gauss::build(Solver& S, const Vec<Xor*>& xor_lines, const Vec<Vec<Lit>>& re
             eliminated = true;
             addSystem(S, lines, g, true);
             if (!S.ok) return false;
+            S.stats.reduced_rows += systems.last().rhs.size();
         }
         // The lines stay rows of their own beside the reduced ones: a reduced row may be
         // longer than the lines it sums, and would then force later than they do.
