@@ -51,9 +51,12 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "stop the search right after its N-th conflict")                                             \
     X(search, Search, Search::Classic, 0, 1, both, "the search: classic or modern")                \
     X(seed, Int, IntValue(initial_seed), 1, max_seed, both,                                        \
-      "seed of the random choices (decisions, the walk)")                                          \
+      "seed of the random choices (decisions, the walk); for the modern search another seed "      \
+      "than the default also shuffles the first order")                                            \
     X(random_decision_rate, Real, -1, 0, 1, both,                                                  \
       "share of random decisions; the classic search's is 0.02, the modern one's 0")               \
+    X(random_decisions, Int, 0, 0, 1000000000, modern,                                             \
+      "decisions drawn at random by the seed at the start of the first solve")                     \
     X(var_decay, Real, 0.95, 0.01, 1, both, "decay of the variables' activities per conflict")     \
     X(clause_decay, Real, 0.999, 0.01, 1, both, "decay of the learnt clauses' activities")         \
     X(phase, Int, -1, 0, 1, both,                                                                  \

@@ -582,22 +582,38 @@ TEST(LongOptions, CheckToolReadsCompetitionReports) {
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
 }
 
+// Another seed gives another run of either search (the modern one starts from a shuffled order)
+// and the same answers; the default seed is today's run. Random decisions at the start of the
+// modern search change its run under the default seed too.
 TEST(LongOptions, SeedChangesTheDecisionsNotTheAnswers) {
-    int differing = 0;
-    for (uint32_t seed = 1; seed <= 5; seed++) {
-        TempFile file(problemText(clauseProblem(random3Cnf(seed, 80, 320))));
-        RunResult classic = runKindsat({file.path()});
-        EXPECT_EQ(maskTimes(runKindsat({file.path(), "--seed=91648253"}).out),
-                  maskTimes(classic.out));
-        RunResult other = runKindsat({file.path(), "--seed=" + std::to_string(seed * 1000)});
-        differing += maskTimes(other.out) != maskTimes(classic.out);
-        Report ours = readReport(classic.out), theirs = readReport(other.out);
-        EXPECT_EQ(ours.verdict, theirs.verdict);
-        if (theirs.verdict != Verdict::Satisfiable) continue;
-        TempFile report(other.out, ".txt");
-        EXPECT_EQ(runProgram({KINDSAT_CHECK_BINARY, file.path(), report.path()}).exit_code, 0);
+    const std::vector<std::string> searches[] = {{}, {"--search=modern"}};
+    for (const std::vector<std::string>& search : searches) {
+        SCOPED_TRACE(search.empty() ? "classic" : "modern");
+        int differing = 0, randomised = 0;
+        for (uint32_t seed = 1; seed <= 5; seed++) {
+            TempFile file(problemText(clauseProblem(random3Cnf(seed, 80, 320))));
+            auto run = [&](std::vector<std::string> args) {
+                args.insert(args.begin(), file.path());
+                args.insert(args.end(), search.begin(), search.end());
+                return runKindsat(args);
+            };
+            RunResult plain = run({});
+            EXPECT_EQ(maskTimes(run({"--seed=91648253"}).out), maskTimes(plain.out));
+            RunResult other = run({"--seed=" + std::to_string(seed * 1000)});
+            differing += maskTimes(other.out) != maskTimes(plain.out);
+            if (!search.empty())
+                randomised += maskTimes(run({"--random-decisions=20"}).out) != maskTimes(plain.out);
+            Report ours = readReport(plain.out), theirs = readReport(other.out);
+            EXPECT_EQ(ours.verdict, theirs.verdict);
+            if (theirs.verdict != Verdict::Satisfiable) continue;
+            TempFile report(other.out, ".txt");
+            EXPECT_EQ(runProgram({KINDSAT_CHECK_BINARY, file.path(), report.path()}).exit_code, 0);
+        }
+        EXPECT_GE(differing, 4);
+        if (!search.empty()) {
+            EXPECT_GE(randomised, 4);
+        }
     }
-    EXPECT_GT(differing, 0);
 }
 
 // The statistics at the end: after a modern run's report with -v 1, before the s line in the

@@ -1,5 +1,7 @@
 #include "search/modern/heap_order.h"
 
+#include "global/sort.h"
+
 namespace kindsat {
 
 void HeapOrder::addVar(Var x) {
@@ -64,6 +66,11 @@ void HeapOrder::down(int i) {
     }
     heap[i] = x;
     position[x] = i;
+}
+
+void HeapOrder::shuffle(double& seed) {
+    for (int x = 0; x < activity.size(); x++) activity[x] += randomFraction(seed) * bump_amount;
+    for (int i = heap.size() / 2 - 1; i >= 0; i--) down(i);
 }
 
 // Scaling every activity by the same factor keeps the heap's order.

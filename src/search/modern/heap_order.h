@@ -24,6 +24,9 @@ class HeapOrder {
     Var removeMax();
     void bump(Var x);
     void decayAll() { bump_amount /= decay; }
+    // Activities drawn by the seed, each below one bump: they order the first decisions, and
+    // the bumps of the first conflicts soon outweigh them.
+    void shuffle(double& seed);
     // Whether x comes out of the heap before y.
     bool before(Var x, Var y) const {
         return activity[x] > activity[y] || (activity[x] == activity[y] && x < y);

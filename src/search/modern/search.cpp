@@ -71,11 +71,14 @@ void ModernSearch::backtrack(int level, bool save_phases) {
     S.level_marks.shrink(S.level_marks.size() - level);
 }
 
-// The most active unassigned variable, or with the chance of the random decision rate one drawn
-// from the heap (left in it: once assigned it is passed over there).
+// The most active unassigned variable, or one drawn from the heap (left in it: once assigned it
+// is passed over there) for each of the first random_decisions and with the chance of the
+// random decision rate.
 Var ModernSearch::nextDecision() {
     double rate = S.settings.randomRate(Search::Modern);
-    if (rate > 0 && order.heap.size() > 0 && randomFraction(decision_seed) < rate) {
+    if (order.heap.size() > 0 &&
+        (random_decisions_left > 0 || (rate > 0 && randomFraction(decision_seed) < rate))) {
+        if (random_decisions_left > 0) random_decisions_left--;
         Var x = order.heap[randomIndex(decision_seed, order.heap.size())];
         if (S.value(x) == l_Undef && !isEliminated(x)) return x;
     }
@@ -175,6 +178,9 @@ void ModernSearch::start() {
     restarts.unit = S.settings.restart_interval;
     reduce_at = S.settings.reduce_interval;
     decision_seed = walk_seed = S.settings.seed;
+    // Another seed than the default starts from another order, so that seeds diversify runs.
+    if (S.settings.seed != initial_seed) order.shuffle(decision_seed);
+    random_decisions_left = S.settings.random_decisions;
 }
 
 bool ModernSearch::solve(Vec<Lit>& assumptions) {

@@ -192,6 +192,7 @@ class ModernSearch final : public Searcher {
     bool started = false; // whether the first solve has read the settings
     // The generators of the random decisions and of the walk, started from the seed setting.
     double decision_seed = initial_seed;
+    int64_t random_decisions_left = 0; // of the random_decisions setting
     double walk_seed = initial_seed;
     int64_t walk_propagations = 0; // the propagation count at the last walk
     bool stable = false;

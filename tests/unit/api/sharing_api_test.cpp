@@ -275,10 +275,10 @@ TEST(SharingApi, SettingsAndPhasesDiversify) {
         }
 }
 
-// The modern search: the seed steers the random decisions and the walk, so with neither (the
-// first problem is solved before the first walk) it changes nothing; with them it changes the
-// decisions, not the answer, and one seed always gives the same run. The mode settings, the
-// rephase interval and the decays change the run too.
+// The modern search: a seed other than the default shuffles the first order and steers the
+// random decisions and the walk: it changes the decisions, not the answer, and one seed always
+// gives the same run. The defaults set by name give the default run. Random decisions at the
+// start, the mode settings, the rephase interval and the decays change the run too.
 TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
     Clauses problem = random3Cnf(3, 150, 620);
     auto runOn = [&](const Clauses& clauses, std::vector<std::pair<const char*, double>> settings) {
@@ -294,8 +294,10 @@ TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
     };
     auto plain = run({});
     ASSERT_NE(std::get<0>(plain), Verdict::Unknown);
-    EXPECT_EQ(run({{"seed", 7}}), plain);
-    EXPECT_EQ(run({{"random-decision-rate", 0},
+    EXPECT_EQ(run({{"seed", 7}}), run({{"seed", 7}}));
+    EXPECT_EQ(run({{"seed", 91648253},
+                   {"random-decisions", 0},
+                   {"random-decision-rate", 0},
                    {"var-decay", 0.95},
                    {"clause-decay", 0.999},
                    {"phase", 1},
@@ -311,6 +313,8 @@ TEST(SharingApi, ModernSettingsDiversifyDeterministically) {
     EXPECT_NE(std::get<1>(runOn(longer, {{"seed", 8}, {"rephase-interval", 100}})),
               std::get<1>(walked));
     for (auto settings : std::vector<std::vector<std::pair<const char*, double>>>{
+             {{"seed", 7}},
+             {{"random-decisions", 20}},
              {{"seed", 7}, {"random-decision-rate", 0.05}},
              {{"seed", 8}, {"random-decision-rate", 0.05}},
              {{"stable", 1}},
