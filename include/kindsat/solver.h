@@ -78,7 +78,10 @@ class KINDSAT_API Engine {
     // Holds for the next solve only.
     Error assume(int lit);
 
-    // Learnt clauses and activities carry over from one solve to the next.
+    // Learnt clauses and activities carry over from one solve to the next. Limits for the next
+    // solve only, after which it answers Unknown: setOption("conflicts", n) stops it after its
+    // n-th conflict, setOption("time", seconds) after that much wall-clock time (both may be
+    // set, beside setTerminate and interrupt).
     Verdict solve();
     Verdict verdict() const;
     // The value of a literal in the model; Unknown unless the verdict is Satisfiable, and for
@@ -105,6 +108,14 @@ class KINDSAT_API Engine {
     // clause asserted. Both kinds of learn callback may be set; each is told.
     void setLearn(int max_length,
                   std::function<void(const std::vector<int>& clause, int glue)> learn);
+    // Told each status line of the modern search, as the program's -v 1 prints it without the
+    // newline: a header, then a line a few times a second at first and at growing intervals
+    // later, and at every switch between its modes (wall seconds since the engine was made,
+    // memory in MB, conflicts, propagations per second, restarts, learnt clauses kept,
+    // constraints and variables left, the share eliminated, the mode). The header comes again
+    // before the first line after each set. Called on the solving thread; progress may not throw
+    // or call the engine. The classic search tells nothing. An empty function unsets.
+    void setProgress(std::function<void(const std::string& line)> progress);
     // Clauses that other solvers learnt on the same constraints: at every restart and at the
     // start of a solve (the classic search: under assumptions only, and also every
     // import-interval conflicts at the root), next is asked until it answers false; each true

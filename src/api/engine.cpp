@@ -34,6 +34,7 @@ struct Engine::State {
     std::function<void(const std::vector<int>&, int)> learn_glue;
     int learn_glue_max_length = 0;
     std::vector<int> learnt; // the clause handed to learn
+    std::function<void(const std::string&)> progress;
     std::function<bool(std::vector<int>&, int&)> import;
     std::vector<int> imported;                  // the clause filled by import
     std::atomic<bool> interrupt_request{false}; // the solver's stop_request
@@ -268,6 +269,16 @@ void Engine::State::connectTerminate() {
                    (state.stop && state.stop());
         };
     solver.terminate_state = this;
+}
+
+void Engine::setProgress(std::function<void(const std::string& line)> progress) {
+    state->progress = std::move(progress);
+    Solver& S = state->solver;
+    S.status = nullptr;
+    if (state->progress)
+        S.status = [](void* st, const char* line) { static_cast<State*>(st)->progress(line); };
+    S.status_state = state.get();
+    S.status_header_due = true;
 }
 
 void Engine::setTerminate(std::function<bool()> stop) {

@@ -119,6 +119,11 @@ class Solver {
     }
     // Written before every progress and trace line ("c " for the competition format).
     const char* line_prefix = "";
+    // Told every status line of the modern search (those of -v 1, without line_prefix and
+    // newline), the header before the first one after it is set; unset by default.
+    void (*status)(void* state, const char* line) = nullptr;
+    void* status_state = nullptr;
+    bool status_header_due = true;
     // Told about every learnt clause, with its glue, before it is recorded; unset by default.
     void (*learn)(void* state, const Vec<Lit>& clause, int glue) = nullptr;
     void* learn_state = nullptr;

@@ -32,30 +32,39 @@ double residentMegabytes() {
     return read == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : 0;
 }
 
-void ModernSearch::statusHeader() {
-    if (S.verbosity < 1 || progress.header_printed) return;
-    progress.header_printed = true;
-    std::printf("%sModern --  seconds      MB   conflicts  Mprops/s  restarts   learnts    clauses"
-                "  variables  eliminated  mode\n",
-                S.line_prefix);
-    std::fflush(stdout);
+bool ModernSearch::statusWanted() const { return S.verbosity >= 1 || S.status != nullptr; }
+
+// To standard output with -v 1 and to the progress callback.
+void ModernSearch::tellStatus(const char* line) {
+    if (S.verbosity >= 1) {
+        std::printf("%s%s\n", S.line_prefix, line);
+        std::fflush(stdout); // a log file keeps the progress of a run that is killed
+    }
+    if (S.status != nullptr) S.status(S.status_state, line);
 }
 
 void ModernSearch::statusLine() {
-    if (S.verbosity < 1) return;
+    if (!statusWanted()) return;
+    if (S.status_header_due) {
+        S.status_header_due = false;
+        tellStatus("Modern --  seconds      MB   conflicts  Mprops/s  restarts   learnts    clauses"
+                   "  variables  eliminated  mode");
+    }
     int eliminated_count = 0;
     for (int x = 0; x < eliminated.size(); x++) eliminated_count += eliminated[x];
     int fixed = S.decisionLevel() == 0 ? S.assignedCount() : S.level_marks[0];
     int left = S.varCount() - fixed - eliminated_count;
     double seconds = S.wallSeconds();
     double rate = progress.printed(seconds, S.stats.propagations);
-    std::printf("%sModern -- %8.2f %7.0f %11" PRId64 " %9.2f %9" PRId64
-                " %9d %10d %10d %10.1f%%  %s\n",
-                S.line_prefix, seconds, residentMegabytes(), S.stats.conflicts, rate / 1e6,
-                S.stats.starts, learnts.size(), S.constraintCount(), left,
-                S.varCount() == 0 ? 0.0 : 100.0 * eliminated_count / S.varCount(),
-                stable ? "stable" : "focused");
-    std::fflush(stdout); // a log file keeps the progress of a run that is killed
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Modern -- %8.2f %7.0f %11" PRId64 " %9.2f %9" PRId64
+                  " %9d %10d %10d %10.1f%%  %s",
+                  seconds, residentMegabytes(), S.stats.conflicts, rate / 1e6, S.stats.restarts,
+                  learnts.size(), S.constraintCount(), left,
+                  S.varCount() == 0 ? 0.0 : 100.0 * eliminated_count / S.varCount(),
+                  stable ? "stable" : "focused");
+    tellStatus(line);
 }
 
 void ModernSearch::eventLine(const char* event) {

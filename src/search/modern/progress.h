@@ -11,8 +11,6 @@ namespace kindsat {
 
 class ProgressSchedule {
   public:
-    bool header_printed = false;
-
     // A conflict takes a microsecond or more: a clock read per 32 of them is not seen.
     bool due(const Solver& S) const {
         return (S.stats.conflicts & 31) == 0 && S.wallSeconds() >= next_at;

@@ -214,7 +214,6 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     }
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions, true);
     elimination_done = true;
-    statusHeader();
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
     returnClauseWatches();
     if (result && problem_vars >= 0) S.model.shrink(S.model.size() - problem_vars);
@@ -247,7 +246,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             learn(learnt, g);
             order.decayAll();
             clause_bump /= S.settings.clause_decay;
-            if (S.verbosity >= 1 && progress.due(S)) statusLine();
+            if (statusWanted() && progress.due(S)) statusLine();
             continue;
         }
         bool switching = S.stats.conflicts >= mode_switch_at;

@@ -284,9 +284,10 @@ class ModernSearch final : public Searcher {
     int glue(const Lit* lits, int n);
     // progress.cpp
     ProgressSchedule progress;
-    // At the first solve: the header of the status lines.
-    void statusHeader();
+    // A status line, after the header when it is due.
     void statusLine();
+    bool statusWanted() const;
+    void tellStatus(const char* line);
     // A restart, reduction or rephase, with -v 2.
     void eventLine(const char* event);
     void start();

@@ -1,6 +1,6 @@
 // The C++ API: incremental solving against fresh solves, assumptions and the failed ones,
-// carried-over learning, the learnt clauses it tells, stopping, and refused input; each test
-// runs with both searches.
+// carried-over learning, the learnt clauses and status lines it tells, stopping, and refused
+// input; each test runs with both searches.
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
@@ -278,6 +278,49 @@ TEST_P(Api, TimeAndConflictLimitsHoldForTheNextSolve) {
     EXPECT_EQ(engine.statistics().conflicts, 1151);
     engine.setTerminate({});
     EXPECT_EQ(solveUnder(engine, {1, 9}), Verdict::Unsatisfiable);
+}
+
+// The modern search tells its status lines, the header before the first one and again before
+// the first after each set, a line at least at every mode switch (after 1000 conflicts, 2000
+// more, 4000 more, ...), and prints nothing; the classic search tells none.
+TEST_P(Api, ProgressTellsTheStatusLines) {
+    Engine engine = this->engine();
+    for (const std::vector<int>& clause : pigeonHoleUncounted(9, 8))
+        ASSERT_FALSE(engine.addClause(clause));
+    std::vector<std::string> lines;
+    auto solveOn = [&](int conflicts) {
+        ASSERT_FALSE(engine.setOption("conflicts", conflicts));
+        EXPECT_EQ(engine.solve(), Verdict::Unknown);
+    };
+    auto tell = [&lines](const std::string& line) { lines.push_back(line); };
+    testing::internal::CaptureStdout();
+    engine.setProgress(tell);
+    solveOn(3500); // switches at 1000 and 3000
+    size_t first = lines.size();
+    engine.setProgress(tell);
+    solveOn(4000); // at 7000
+    size_t second = lines.size();
+    engine.setProgress({});
+    solveOn(8500); // at 15000
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lines.size(), second);
+    if (GetParam() == Search::Classic) {
+        EXPECT_TRUE(lines.empty());
+        return;
+    }
+    ASSERT_GE(first, 3u);
+    ASSERT_GE(second, first + 2);
+    auto isHeader = [](const std::string& line) {
+        return line.rfind("Modern --  seconds      MB   conflicts", 0) == 0;
+    };
+    for (size_t i = 0; i < lines.size(); i++) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(isHeader(lines[i]), i == 0 || i == first);
+        EXPECT_EQ(lines[i].rfind("Modern -- ", 0), 0u);
+        EXPECT_EQ(lines[i].find('\n'), std::string::npos);
+        bool mode = lines[i].ends_with("  stable") || lines[i].ends_with("  focused");
+        EXPECT_EQ(mode, !isHeader(lines[i]));
+    }
 }
 
 // Settings that were the program's alone: the search by name, and the counters that the
