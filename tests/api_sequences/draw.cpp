@@ -14,6 +14,7 @@ namespace {
 const SettingRange setting_ranges[] = {
     {"seed", 1, 2147483646, 2147483646, true},
     {"random-decision-rate", 0, 1, 1, false},
+    {"random-decisions", 0, 1e9, 50, true},
     {"var-decay", 0.01, 1, 1, false},
     {"clause-decay", 0.01, 1, 1, false},
     {"phase", 0, 1, 1, true},
@@ -130,7 +131,7 @@ Trace drawTrace(uint64_t seed) {
         const char* formats[] = {"text", "binary", "binary", "unwritable"};
         trace.push_back(std::string("proof ") + formats[random.below(4)]);
     }
-    if (random.chance(50)) trace.push_back("search modern");
+    if (random.chance(50)) trace.push_back("search classic");
     bool import_set = false;
     int rounds = random.between(1, 8);
     size_t next_line = 0;

@@ -75,8 +75,8 @@ struct Failure {
 // A trace being run: the engine, and what the checks know of it.
 struct Run {
     Engine engine;
-    Search search = Search::Classic;
-    Problem problem; // the lines the engine took
+    Search search = Search::Modern; // the engine's default
+    Problem problem;                // the lines the engine took
     std::set<int> named;
     std::vector<int> assumptions;
     bool assumption_refused = false; // the next solve answers Unknown at once (README)
