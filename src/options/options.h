@@ -51,8 +51,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "stop the search right after its N-th conflict")                                             \
     X(search, Search, Search::Classic, 0, 1, both, "the search: classic or modern")                \
     X(seed, Int, IntValue(initial_seed), 1, max_seed, both,                                        \
-      "seed of the random choices (decisions, the walk); for the modern search another seed "      \
-      "than the default also shuffles the first order")                                            \
+      "seed of the random choices: decisions, the walk and (any but the default) the modern "      \
+      "search's first order")                                                                      \
     X(random_decision_rate, Real, -1, 0, 1, both,                                                  \
       "share of random decisions; the classic search's is 0.02, the modern one's 0")               \
     X(random_decisions, Int, 0, 0, 1000000000, modern,                                             \
@@ -123,9 +123,9 @@ struct ProgramOptions {
 #undef KINDSAT_PROGRAM_FIELD
 };
 
-// The library's settings: the modern search, which eliminates variables before the first solve
-// as the program's does; a variable that a later line names comes back first. The classic
-// search is a setSearch away.
+// The library's settings: the modern search, which eliminates variables before the first
+// solve as the program's does; a variable that a later line names comes back first. The
+// classic search is a setSearch away.
 inline Settings libraryDefaults() {
     Settings s;
     s.search = Search::Modern;
