@@ -146,9 +146,9 @@ class KINDSAT_API Engine {
     // "time" (seconds) and "conflicts" limit the next solve only, which then answers Unknown.
     // A setting whose help line says "read at the first solve" is read at the modern search's
     // first solve; the others at every solve or when they are used. With "eliminate" on (the
-    // default), a
-    // variable that a later clause, kind line or assumption names comes back first; imported
-    // clauses that name an eliminated variable are dropped, and setPhase does not steer it.
+    // default), a variable that a later clause, kind line or assumption names comes back first;
+    // imported clauses that name an eliminated variable are dropped, and setPhase does not steer
+    // it.
     Error setOption(std::string_view name, double value);
 
     // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the

@@ -1,5 +1,6 @@
-// The modern search's progress: the status lines of -v 1 (a header, then one line on a growing
-// schedule and at every mode switch) and the event lines of -v 2.
+// The modern search's progress: the status lines of -v 1 and of the library's progress callback
+// (a header, then one line on a growing schedule and at every mode switch) and the event lines
+// of -v 2.
 #include "search/modern/progress.h"
 
 #include <unistd.h>
@@ -23,7 +24,7 @@ double ProgressSchedule::printed(double seconds, int64_t propagations) {
 }
 
 // The resident memory of the process in MB (Linux), or 0 where it cannot be read.
-double residentMegabytes() {
+static double residentMegabytes() {
     FILE* statm = std::fopen("/proc/self/statm", "r");
     if (statm == nullptr) return 0;
     long pages = 0, resident = 0;
