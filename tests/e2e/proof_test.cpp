@@ -284,24 +284,31 @@ TEST(Proof, InputIsNeverLostToTheProof) {
     EXPECT_EQ(fileText(proof.path()), "-1 0\n-2 0\n0\n");
 }
 
-// The library writes the same proof as the program for the same lines.
+// The library writes the same proof as the program for the same lines, with either search.
 TEST(Proof, EngineWritesAProof) {
     SKIP_WITHOUT_DRAT_TRIM();
     const std::string text = "xmatrix 3 1 2 3 3 1 1 1 3 1 1 1 3 0\n1 2 0\n1 3 0\n2 3 0\n";
-    TempFile problem(text), proof("", ".drat"), program_proof("", ".drat");
-    {
-        kindsat::Engine engine;
-        EXPECT_FALSE(engine.writeProof(proof.path()));
-        engine.addMatrix({3, 1, 2, 3, 3, 1, 1, 1, 3, 1, 1, 1, 3});
-        engine.addClause({1, 2});
-        engine.addClause({1, 3});
-        engine.addClause({2, 3});
-        EXPECT_EQ(engine.solve(), kindsat::Verdict::Unsatisfiable);
-        EXPECT_FALSE(engine.closeProof());
+    TempFile problem(text);
+    for (kindsat::Search search : {kindsat::Search::Classic, kindsat::Search::Modern}) {
+        bool modern = search == kindsat::Search::Modern;
+        SCOPED_TRACE(modern ? "modern" : "classic");
+        TempFile proof("", ".drat"), program_proof("", ".drat");
+        {
+            kindsat::Engine engine;
+            engine.setSearch(search);
+            EXPECT_FALSE(engine.writeProof(proof.path()));
+            engine.addMatrix({3, 1, 2, 3, 3, 1, 1, 1, 3, 1, 1, 1, 3});
+            engine.addClause({1, 2});
+            engine.addClause({1, 3});
+            engine.addClause({2, 3});
+            EXPECT_EQ(engine.solve(), kindsat::Verdict::Unsatisfiable);
+            EXPECT_FALSE(engine.closeProof());
+        }
+        runKindsat({problem.path(), "--proof=" + program_proof.path(),
+                    modern ? "--search=modern" : "--search=classic"});
+        EXPECT_EQ(fileText(proof.path()), fileText(program_proof.path()));
+        EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
     }
-    runKindsat({problem.path(), "--proof=" + program_proof.path()});
-    EXPECT_EQ(fileText(proof.path()), fileText(program_proof.path()));
-    EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
     kindsat::Engine engine;
     EXPECT_EQ(engine.writeProof("/nonexistent/p.drat").code, kindsat::ErrorCode::ProofFile);
 }
