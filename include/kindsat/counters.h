@@ -17,6 +17,8 @@
     X(reductions, "reductions", false, modern)                                                     \
     X(learnt_clauses, "learnt clauses", false, modern)                                             \
     X(eliminated, "eliminated variables", false, modern)                                           \
+    X(substituted, "substituted variables", false, modern)                                         \
+    X(congruent_gates, "congruent gates", false, modern)                                           \
     X(subsumed, "subsumed learnts", false, modern)                                                 \
     X(vivified, "vivified learnts", false, modern)                                                 \
     X(shrunk, "shrunk literals", false, modern)                                                    \

@@ -7,6 +7,7 @@
 // Biere 2005). An AND's binary clauses follow by unit propagation from its gate clauses; an
 // XOR's or an ITE's follow by cases on some inputs, which the proof spells out.
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "constraints/clause.h"
@@ -188,10 +189,10 @@ int ModernSearch::mergeCongruentGates() {
         }
     }
     releaseFreePages();
-    congruent_gates += pairs;
+    S.stats.congruent_gates += pairs;
     if (S.verbosity >= 1)
-        std::printf("%sModern -- %d congruent gates (%d in all)\n", S.line_prefix, pairs,
-                    congruent_gates);
+        std::printf("%sModern -- %d congruent gates (%" PRId64 " in all)\n", S.line_prefix, pairs,
+                    S.stats.congruent_gates);
     return pairs;
 }
 

@@ -18,6 +18,7 @@
 // too, and stay there, since the binary clauses they follow from may be learnt ones that a
 // reduction deletes before a later round or a restore needs them.
 #include <algorithm>
+#include <cinttypes>
 #include <cstdio>
 
 #include "constraints/clause.h"
@@ -207,10 +208,10 @@ int64_t ModernSearch::substituteProblem() {
         extension.push(lit_Undef);
     }
     int64_t work = 0;
-    substituted_vars += count;
+    S.stats.substituted += count;
     if (S.verbosity >= 1)
-        std::printf("%sModern -- substituted %d equivalent variables (%d in all)\n", S.line_prefix,
-                    count, substituted_vars);
+        std::printf("%sModern -- substituted %d equivalent variables (%" PRId64 " in all)\n",
+                    S.line_prefix, count, S.stats.substituted);
     lit_marks.growTo(2 * n, 0);
     int clauses = S.constraints.size();
     for (int i = 0; i < clauses && S.ok; i++) {

@@ -236,8 +236,6 @@ class ModernSearch final : public Searcher {
     Vec<Lit> representative;
     Vec<char> lit_marks;
     int64_t substitute_at = 0; // the propagation count of the next round
-    int substituted_vars = 0;
-    int congruent_gates = 0;
 
     // cardinality.cpp: whether the atmost lines became sequential counters
     // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the
