@@ -36,6 +36,18 @@ constexpr int64_t substitute_share = 10;
 constexpr int congruence_rounds = 32;
 constexpr int congruence_tail = 16; // the share: one in this many
 
+// A substituted clause left empty refutes the problem, one left a unit fixes it; true when
+// lits was either, so that no clause is made of it.
+bool ModernSearch::settledBySubstitution(const Vec<Lit>& lits) {
+    if (lits.size() == 0) {
+        S.ok = false;
+        S.proofEmpty(nullptr);
+    } else if (lits.size() == 1) {
+        mustHold(S.bind(lits[0]));
+    }
+    return lits.size() < 2;
+}
+
 // The literals of c, each replaced by its representative, without those false at level 0 and
 // without repeats, in out; false when c becomes satisfied or a tautology.
 bool ModernSearch::substituted(const Clause* c, Vec<Lit>& out) {
@@ -219,18 +231,11 @@ int64_t ModernSearch::substituteProblem() {
         work += c->size();
         if (c->garbage || !namesSubstituted(c, representative)) continue;
         c->garbage = true;
-        if (!substituted(c, lits)) continue;
-        if (lits.size() == 0) {
-            S.ok = false;
-            S.proofEmpty(nullptr);
-        } else if (lits.size() == 1) {
-            mustHold(S.bind(lits[0]));
-        } else {
-            S.proofAdd(lits);
-            Clause* d = nullptr;
-            mustHold(Clause::buildClause(S, lits, &d));
-            S.constraints.push(d);
-        }
+        if (!substituted(c, lits) || settledBySubstitution(lits)) continue;
+        S.proofAdd(lits);
+        Clause* d = nullptr;
+        mustHold(Clause::buildClause(S, lits, &d));
+        S.constraints.push(d);
     }
     S.compactProblemClauses();
     return work;
@@ -246,17 +251,10 @@ void ModernSearch::substituteLearnts() {
         Clause* c = learnts[i];
         if (c->garbage || !namesSubstituted(c, representative)) continue;
         marked.push(c);
-        if (!substituted(c, lits)) continue;
-        if (lits.size() == 0) {
-            S.ok = false;
-            S.proofEmpty(nullptr);
-        } else if (lits.size() == 1) {
-            mustHold(S.bind(lits[0]));
-        } else {
-            S.proofAdd(lits);
-            int glue = int(c->glue()) < lits.size() ? int(c->glue()) : lits.size();
-            storeLearnt(lits, glue)->activity() = c->activity();
-        }
+        if (!substituted(c, lits) || settledBySubstitution(lits)) continue;
+        S.proofAdd(lits);
+        int glue = int(c->glue()) < lits.size() ? int(c->glue()) : lits.size();
+        storeLearnt(lits, glue)->activity() = c->activity();
     }
     for (int i = 0; i < marked.size(); i++) marked[i]->garbage = true;
     collectGarbage(marked);

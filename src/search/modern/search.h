@@ -130,6 +130,7 @@ class ModernSearch final : public Searcher {
     int64_t substituteProblem();
     void substituteLearnts();
     bool substituted(const Clause* c, Vec<Lit>& out);
+    bool settledBySubstitution(const Vec<Lit>& lits);
     void scheduleSubstitution(int64_t work);
     // congruence.cpp
     // Adds the equivalences of the outputs of congruent gates as binary clauses, with every
