@@ -182,11 +182,11 @@ HelpLine helpLine(const char* steers, const char* name, const char* help, const 
 
 SetResult setSetting(Settings& settings, std::string_view name, double value) {
 #define KINDSAT_SET_ROW(option, type, default_value, min, max, steers, help)                       \
-    KINDSAT_ROW_IN(                                                                                \
-        steers, ,                                                                                  \
-        if (name == optionName(#option)) return set##type(value, min, max, settings.option)        \
-            ? SetResult::Set                                                                       \
-            : SetResult::BadValue;)
+    KINDSAT_ROW_IN(steers, ,                                                                       \
+                   if (name == optionName(#option)) return set##type(value, double(min),           \
+                                                                     double(max), settings.option) \
+                       ? SetResult::Set                                                            \
+                       : SetResult::BadValue;)
     KINDSAT_OPTIONS(KINDSAT_SET_ROW)
 #undef KINDSAT_SET_ROW
     return SetResult::UnknownName;
