@@ -231,7 +231,7 @@ void Run::checkLearnt() {
     learnt.clear();
 }
 
-// drat-trim from the build's snapshot, else on PATH; none: proofs are not checked.
+// drat-trim as the build names it, else on PATH; none: proofs are not checked.
 const std::string& dratTrim() {
     static const std::string path =
         std::string(KINDSAT_DRAT_TRIM).empty() ? findProgram("drat-trim") : KINDSAT_DRAT_TRIM;
