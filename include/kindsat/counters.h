@@ -29,5 +29,6 @@
     X(reduced_rows, "reduced xor rows", false, modern)                                             \
     X(row_trials, "trials of the rows", false, modern)                                             \
     X(rows_kept, "rows kept on trial", false, modern)                                              \
+    X(recovered_atmosts, "recovered atmost lines", false, modern)                                  \
     X(counting_refutations, "counting refutations", false, modern)                                 \
     X(atmost_counters, "atmost counters", false, modern)

@@ -238,7 +238,8 @@ ParseStatus ProblemReader::parseAndFree(char* text, size_t length, Solver& S) {
 
 ParseStatus ProblemReader::parse(char* text, size_t length, Solver& S, bool free_text) {
     int unwatched = S.constraints.size();
-    ParseStatus status = parseLines(text, length, S, unwatched);
+    ParseStatus status = isOpbText(text, length) ? parseOpb(text, length, S, unwatched)
+                                                 : parseLines(text, length, S, unwatched);
     if (free_text) safeFree(text);
     S.watchClauses(unwatched);
     if (status != ParseStatus::Ok) return status;
@@ -253,6 +254,7 @@ ParseStatus ProblemReader::parseLines(char* text, size_t length, Solver& S, int&
     layout = Layout{text};
     const int64_t memory_limit = memoryLimit();
     error = nullptr;
+    refused = false;
     error_line = 0;
     for (;;) {
         skipWhitespace(cursor);
@@ -337,7 +339,7 @@ bool ProblemReader::checkConstraint(int line, const char* kind) {
 }
 
 std::string ProblemReader::errorText() const {
-    std::string text = "PARSE ERROR! ";
+    std::string text = refused ? "ERROR! " : "PARSE ERROR! ";
     if (error_line > 0)
         text += "Line " + std::to_string(error_line) + ": " + error;
     else if (error == nullptr)

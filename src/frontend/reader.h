@@ -38,6 +38,9 @@ class ProblemReader {
     const char* error = nullptr;
     char error_char = 0;
     int error_line = 0;
+    // Whether that error refuses a problem that was read but cannot be held (an OPB objective,
+    // say): "ERROR! ..." instead of "PARSE ERROR! ...".
+    bool refused = false;
 #ifndef NDEBUG
     LineRecord record; // every line handed to a kind, to check the models of the answers
 #endif
@@ -87,6 +90,8 @@ class ProblemReader {
     bool readProblemLine(char*& cursor, const char* end);
     NumberStatus readCube(char*& cursor);
     ParseStatus numberError(NumberStatus status, char at);
+    // The lines of a pseudo-Boolean problem (opb.cpp), as parseLines.
+    ParseStatus parseOpb(char* text, size_t length, Solver& S, int& unwatched);
     bool checkConstraint(int line, const char* kind);
 };
 
@@ -102,6 +107,8 @@ void registerStandardKinds(ProblemReader& reader);
 // (a null text) once stopped, when given, says so.
 Text readFile(FILE* file, bool (*stopped)() = nullptr);
 NumberStatus parseInt(char*& cursor, int& value);
+// Whether a text is a pseudo-Boolean problem: a first line "* #variable= ...".
+bool isOpbText(const char* text, size_t length);
 void skipWhitespace(char*& cursor);
 void skipLine(char*& cursor, const char* end);
 

@@ -92,7 +92,9 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "eliminate over the xors that clauses encode too, recovered at the first solve")             \
     X(gauss, Switch, true, 0, 1, modern, "Gauss-Jordan elimination over the xor constraints")      \
     X(atmost_counters, Int, no_count_limit, 0, no_count_limit, modern,                             \
-      "conflicts before short atmost lines become counters")
+      "conflicts before short atmost lines become counters")                                       \
+    X(atmost_recovery, Switch, true, 0, 1, modern,                                                 \
+      "count and encode the atmost lines that clauses encode too")
 
 // A row's expansion in the struct of its owner: the engine's rows in Settings, the program's
 // in ProgramOptions.

@@ -203,6 +203,11 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     recoverXorsOnce();
     if (!counting_done) {
         counting_done = true;
+        // The counting's sum and the counters' clauses of recovered lines: steps of cutting
+        // planes and extended resolution that a DRAT proof does not state.
+        if (S.proof != nullptr && S.verbosity >= 1 && S.settings.atmost_recovery)
+            std::printf("%sModern -- atmost recovery and counting off under a proof\n",
+                        S.line_prefix);
         if (S.settings.counting && S.proof == nullptr && refutedByCounting()) {
             S.ok = false;
             return false;

@@ -39,6 +39,7 @@ static_assert(sizeof(Watch) == 12);
 
 class AtMost;
 class Xor;
+struct RecoveredLines;
 
 class ModernSearch final : public Searcher {
   public:
@@ -145,7 +146,10 @@ class ModernSearch final : public Searcher {
     bool encodeAtMostLines();
     // The replacement, with every watch in the Solver's lists.
     bool replaceAtMostLines();
-    bool encodeSequentialCounter(const AtMost& a);
+    bool encodeSequentialCounter(int bound, const Lit* lits, int size);
+    // The lines that problem clauses encode as pairwise clauses, where they make up enough of
+    // the problem, to become counters too (atmost_recovery.h); vars grows by their variables.
+    void recoveredToEncode(RecoveredLines& out, int64_t& vars);
     // Adds a clause of an encoding at level 0; false when it is empty there.
     bool addEncodingClause(Vec<Lit>& ps);
 
