@@ -4,14 +4,15 @@
 // cadical is missing.
 //
 //   kindsat_diff [--seed FIRST] [--count N] [--max-vars V] [--out DIR]
-//                [--search classic|modern|both] [--mix all|xor|xor-cnf|atmost]
+//                [--search classic|modern|both] [--mix all|xor|xor-cnf|atmost|atmost-cnf]
 //                [--kindsat PROGRAM] [--option ARG]
 //
 // Problem k of a run uses the seed FIRST + k, so --seed S --count 1 repeats one problem. Each
 // problem is solved by the searches chosen (both by default), by the kindsat program built with
 // the driver unless --kindsat names another, with the extra argument of each --option. --mix
 // xor draws xor-heavy problems instead of the mix of every kind, --mix xor-cnf the same as the
-// clauses of their CNF translation, --mix atmost atmost-heavy ones.
+// clauses of their CNF translation, --mix atmost atmost-heavy ones, --mix atmost-cnf those as
+// clauses (pairwise and sequential counters).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "unknown search %s\n", search.c_str());
         return 2;
     }
-    if (mix != "all" && mix != "xor" && mix != "xor-cnf" && mix != "atmost") {
+    if (mix != "all" && mix != "xor" && mix != "xor-cnf" && mix != "atmost" &&
+        mix != "atmost-cnf") {
         std::fprintf(stderr, "unknown mix %s\n", mix.c_str());
         return 2;
     }
@@ -82,10 +84,11 @@ int main(int argc, char** argv) {
     long sat = 0, unsat = 0, disagreements = 0;
     for (long k = 0; k < count; k++) {
         uint64_t seed = first + uint64_t(k);
-        Problem problem = mix == "xor"       ? xorHeavyProblem(seed, max_vars)
-                          : mix == "xor-cnf" ? xorHeavyClauses(seed, max_vars)
-                          : mix == "atmost"  ? atMostHeavyProblem(seed, max_vars)
-                                             : randomProblem(seed, max_vars);
+        Problem problem = mix == "xor"          ? xorHeavyProblem(seed, max_vars)
+                          : mix == "xor-cnf"    ? xorHeavyClauses(seed, max_vars)
+                          : mix == "atmost"     ? atMostHeavyProblem(seed, max_vars)
+                          : mix == "atmost-cnf" ? atMostHeavyClauses(seed, max_vars)
+                                                : randomProblem(seed, max_vars);
         for (const std::string& s : searches) {
             Solvers solvers{kindsat, cadical, {"--search=" + s}};
             solvers.options.insert(solvers.options.end(), options.begin(), options.end());

@@ -186,6 +186,49 @@ Problem atMostHeavyProblem(uint64_t seed, int max_vars) {
     return heavyProblem(seed, max_vars, Kind::AtMost, 8, 2);
 }
 
+// The clauses of the negations of every bound + 1 of the line's distinct literals, or false
+// when they would be more than limit. A literal and its negation among them give tautologies and
+// clauses that resolve to the line with one less bound, as the pair uses up one.
+static bool pairwise(const Line& line, size_t limit, std::vector<std::vector<int>>& out) {
+    int k = line.numbers[0];
+    std::vector<int> lits(line.numbers.begin() + 1, line.numbers.end());
+    std::sort(lits.begin(), lits.end());
+    lits.erase(std::unique(lits.begin(), lits.end()), lits.end());
+    int n = int(lits.size());
+    if (k < 0 || k >= n) return k >= n;
+    double count = 1;
+    for (int i = 1; i <= k + 1; i++) count = count * (n - k - 1 + i) / i;
+    if (count > double(limit)) return false;
+    std::vector<int> pick(size_t(k + 1));
+    std::iota(pick.begin(), pick.end(), 0);
+    for (;;) {
+        std::vector<int> clause;
+        for (int p : pick) clause.push_back(-lits[size_t(p)]);
+        out.push_back(clause);
+        int i = k;
+        while (i >= 0 && pick[size_t(i)] == n - k - 1 + i) i--;
+        if (i < 0) return true;
+        pick[size_t(i)]++;
+        for (int j = i + 1; j <= k; j++) pick[size_t(j)] = pick[size_t(j - 1)] + 1;
+    }
+}
+
+Problem atMostHeavyClauses(uint64_t seed, int max_vars) {
+    Problem lines = atMostHeavyProblem(seed, max_vars), rest;
+    rest.var_count = lines.var_count;
+    std::vector<std::vector<int>> clauses;
+    int atmosts = 0;
+    for (const Line& line : lines.lines)
+        if (line.kind != Kind::AtMost || atmosts++ % 2 == 1 || !pairwise(line, 300, clauses))
+            rest.lines.push_back(line);
+    Cnf cnf = toCnf(rest);
+    clauses.insert(clauses.end(), cnf.clauses.begin(), cnf.clauses.end());
+    Problem problem;
+    for (std::vector<int>& clause : clauses) problem.lines.push_back(Line{Kind::Clause, clause});
+    countVars(problem);
+    return problem;
+}
+
 bool usesEveryKind(const std::vector<Problem>& problems) {
     bool seen[kind_count] = {};
     for (const Problem& problem : problems)

@@ -54,6 +54,11 @@ tools::Problem xorHeavyProblem(uint64_t seed, int max_vars);
 // The xor-heavy problem of the seed as the clauses of its CNF translation: xor chains of three
 // variables each, for the recovery of xors from clauses.
 tools::Problem xorHeavyClauses(uint64_t seed, int max_vars);
+// The atmost-heavy problem of the seed as clauses: every other atmost line in the pairwise
+// encoding (a clause of the negations of each bound + 1 of its literals) where that takes at
+// most 300 clauses, the rest as the CNF translation writes them; for the recovery of atmost
+// lines from clauses.
+tools::Problem atMostHeavyClauses(uint64_t seed, int max_vars);
 
 // An atmost-heavy problem of one seed: mostly atmost lines of two to ten literals with
 // clauses between them, the shape of capacities and pigeon holes.

@@ -29,9 +29,9 @@ class Solver;
 constexpr int max_recovered_clause = 5;
 
 struct RecoveredLines {
-    std::vector<Lit> lits;    // every line's literals, one after the other
-    std::vector<int> starts;  // line i is lits[starts[i] .. starts[i + 1])
-    std::vector<int> bounds;  // at most bounds[i] of them are true
+    std::vector<Lit> lits;   // every line's literals, one after the other
+    std::vector<int> starts; // line i is lits[starts[i] .. starts[i + 1])
+    std::vector<int> bounds; // at most bounds[i] of them are true
     // Whether every bounds[i] + 1 of its literals make a clause of the problem (negated), so
     // the line adds no variable of its own: the pairwise encoding.
     std::vector<char> pairwise;

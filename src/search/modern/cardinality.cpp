@@ -84,39 +84,45 @@ static AtMost* lineToEncode(const Solver& S, Constraint* c, int64_t vars_before)
     return encodes(S, a->bound, a->size, vars_before) ? a : nullptr;
 }
 
-// The recovered lines pay as counters where their pairwise clauses make up a quarter of the
-// problem's clauses at least (pigeon holes and schedules written as clauses): elsewhere the few
-// cliques that any problem holds would only cost their variables, and the learnt clauses that
-// the switch drops.
-void ModernSearch::recoveredToEncode(RecoveredLines& out, int64_t& vars) {
+// At the first solve, before the counting, substitution and elimination. The recovered lines
+// pay as counters where their pairwise clauses make up a quarter of the problem's clauses at
+// least (pigeon holes and schedules written as clauses), in runs that switch to counters:
+// elsewhere the few cliques that any problem holds would only cost their variables, kept from
+// elimination until the switch, and the learnt clauses that the switch drops.
+void ModernSearch::recoverAtMostLinesOnce() {
+    if (lines_recovered) return;
+    lines_recovered = true;
+    if (!S.settings.atmost_recovery || S.proof != nullptr) return;
     int64_t clauses = 0, literals = 0;
     for (int i = 0; i < S.constraints.size(); i++)
         if (S.constraints[i]->kind() == Kind::Clause) {
             clauses++;
             literals += as<Clause>(*S.constraints[i]).size();
         }
-    RecoveredLines found;
-    int64_t work = recoverAtMostLines(S, found, 20 * literals + 1000000);
+    int64_t work = recoverAtMostLines(S, found_lines, 20 * literals + 1000000);
     int64_t covered = 0; // the clauses the pairwise lines stand for, as many as there are
-    for (int i = 0; i < found.size(); i++)
-        if (found.pairwise[i]) covered += subsets(found.length(i), found.bounds[i] + 1, clauses);
-    bool pays = 4 * covered >= clauses;
-    out = RecoveredLines{};
-    out.starts.push_back(0);
-    for (int i = 0; pays && i < found.size(); i++) {
-        if (!found.pairwise[i] || !encodes(S, found.bounds[i], found.length(i), vars)) continue;
-        vars += int64_t(found.bounds[i]) * (found.length(i) - 1);
-        out.lits.insert(out.lits.end(), found.line(i), found.line(i) + found.length(i));
-        out.starts.push_back(int(out.lits.size()));
-        out.bounds.push_back(found.bounds[i]);
-        out.pairwise.push_back(1);
+    for (int i = 0; i < found_lines.size(); i++)
+        if (found_lines.pairwise[i])
+            covered += subsets(found_lines.length(i), found_lines.bounds[i] + 1, clauses);
+    covered = std::min(covered, clauses);
+    bool pays = 4 * covered >= clauses && S.settings.atmost_counters != no_count_limit;
+    counter_lines = RecoveredLines{};
+    counter_lines.starts.push_back(0);
+    for (int i = 0; pays && i < found_lines.size(); i++) {
+        if (!found_lines.pairwise[i]) continue;
+        counter_lines.lits.insert(counter_lines.lits.end(), found_lines.line(i),
+                                  found_lines.line(i) + found_lines.length(i));
+        counter_lines.starts.push_back(int(counter_lines.lits.size()));
+        counter_lines.bounds.push_back(found_lines.bounds[i]);
+        counter_lines.pairwise.push_back(1);
     }
-    S.stats.recovered_atmosts += out.size();
+    markRecovered();
+    S.stats.recovered_atmosts += found_lines.size();
     if (S.verbosity >= 1)
-        std::printf("%sModern -- recovered %d atmost lines from clauses, standing for %" PRId64
-                    " of %" PRId64 " clauses: %d as counters (work %" PRId64 ")\n",
-                    S.line_prefix, found.size(), std::min(covered, clauses), clauses, out.size(),
-                    work);
+        std::printf("%sModern -- recovered %d atmost lines from clauses (work %" PRId64
+                    "), pairwise clauses %" PRId64 " of %" PRId64 ": %d kept for counters\n",
+                    S.line_prefix, found_lines.size(), work, covered, clauses,
+                    counter_lines.size());
 }
 
 bool ModernSearch::encodingDue() const {
@@ -135,8 +141,16 @@ bool ModernSearch::encodeAtMostLines() {
         if (a != nullptr) vars += int64_t(a->bound) * (a->size - 1);
         clauses_after = clauses_after && (c->kind() == Kind::Clause || a != nullptr);
     }
-    RecoveredLines recovered;
-    if (S.settings.atmost_recovery) recoveredToEncode(recovered, vars);
+    // The recovered lines' variables may have been fixed or substituted since: those lines go.
+    std::vector<int> recovered;
+    for (int i = 0; i < counter_lines.size(); i++) {
+        const Lit* x = counter_lines.line(i);
+        bool live = encodes(S, counter_lines.bounds[i], counter_lines.length(i), vars);
+        for (int k = 0; k < counter_lines.length(i) && live; k++) live = !isEliminated(var(x[k]));
+        if (!live) continue;
+        recovered.push_back(i);
+        vars += int64_t(counter_lines.bounds[i]) * (counter_lines.length(i) - 1);
+    }
     if (vars == S.varCount()) return true;
     // Only a problem of clauses has variables eliminated; the learnt clauses name variables
     // that elimination may take out, so they go first.
@@ -148,12 +162,60 @@ bool ModernSearch::encodeAtMostLines() {
     returnClauseWatches();
     problem_vars = S.varCount();
     bool fine = replaceAtMostLines();
-    for (int i = 0; fine && i < recovered.size(); i++) {
-        fine = encodeSequentialCounter(recovered.bounds[i], recovered.line(i), recovered.length(i));
+    dropPairwiseClauses(recovered);
+    // The counters' variables stay out of elimination, which would write the pairwise clauses
+    // back.
+    for (size_t r = 0; fine && r < recovered.size(); r++) {
+        int i = recovered[r];
+        Var first = S.varCount();
+        fine = encodeSequentialCounter(counter_lines.bounds[i], counter_lines.line(i),
+                                       counter_lines.length(i));
         S.stats.atmost_counters++;
+        in_recovered.growTo(S.varCount(), 0);
+        for (Var x = first; x < S.varCount(); x++) in_recovered[x] = 1;
     }
+    counter_lines = RecoveredLines{};
     if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>(), true);
     return takeClauseWatches() && fine;
+}
+
+// The problem clauses of the pairwise encoding of the lines that become counters: each is a
+// bound + 1 of a line's literals, negated. Beside the counter they would explain every conflict
+// the line takes part in by the line's own literals, as the native line does, and the counter's
+// variables would never reach a learnt clause. The counter implies each of them.
+void ModernSearch::dropPairwiseClauses(const std::vector<int>& lines) {
+    std::vector<std::vector<int>> lines_of(2 * size_t(S.varCount())); // by literal code
+    for (int i : lines)
+        for (int k = 0; k < counter_lines.length(i); k++)
+            lines_of[index(counter_lines.line(i)[k])].push_back(i);
+    auto inLine = [&](Lit l, int i) {
+        const std::vector<int>& of = lines_of[index(l)];
+        return std::find(of.begin(), of.end(), i) != of.end();
+    };
+    int kept = 0;
+    for (int j = 0; j < S.constraints.size(); j++) {
+        Constraint* c = S.constraints[j];
+        bool pairwise = false;
+        if (c->kind() == Kind::Clause && as<Clause>(*c).size() <= max_recovered_clause) {
+            const Clause& clause = as<Clause>(*c);
+            for (int i : lines_of[index(~clause.data[0])]) {
+                if (counter_lines.bounds[i] + 1 != clause.size()) continue;
+                pairwise = true;
+                for (int k = 1; k < clause.size() && pairwise; k++)
+                    pairwise = inLine(~clause.data[k], i);
+                if (pairwise) break;
+            }
+        }
+        if (!pairwise) {
+            S.constraints[kept++] = c;
+            continue;
+        }
+        const Clause& clause = as<Clause>(*c);
+        for (int k = 0; k < clause.size(); k++)
+            if (S.reason[var(clause.data[k])] == c) S.reason[var(clause.data[k])] = nullptr;
+        c->remove(S, false);
+    }
+    S.constraints.shrink(S.constraints.size() - kept);
 }
 
 bool ModernSearch::replaceAtMostLines() {

@@ -165,7 +165,7 @@ static void proveByCases(Solver& S, Vec<Lit>& clause, const Vec<Lit>& split, int
 // gives the number of pairs.
 int ModernSearch::mergeCongruentGates() {
     Vec<Lit> equal, split, lits, lemmas;
-    Elimination(S, eliminated, extension, in_recovered_xor).congruentGates(equal);
+    Elimination(S, eliminated, extension, in_recovered).congruentGates(equal);
     int pairs = 0;
     for (int i = 0; i < equal.size(); i++) {
         Lit a = equal[i], b = equal[i + 1];

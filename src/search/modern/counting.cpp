@@ -58,13 +58,10 @@ bool ModernSearch::refutedByCounting() {
             literals += a.size;
         }
     }
-    int64_t max_steps = 20 * literals + 1000000;
-    RecoveredLines recovered;
-    int64_t steps = 0;
-    if (S.settings.atmost_recovery) steps = recoverAtMostLines(S, recovered, max_steps);
-    for (int i = 0; i < recovered.size(); i++)
-        lines.push_back({recovered.bounds[i], recovered.line(i), recovered.length(i)});
-    if (lines.empty() || steps > max_steps) return false;
+    int64_t steps = 0, max_steps = 20 * literals + 1000000;
+    for (int i = 0; i < found_lines.size(); i++)
+        lines.push_back({found_lines.bounds[i], found_lines.line(i), found_lines.length(i)});
+    if (lines.empty()) return false;
 
     int codes = 2 * S.varCount();
     constexpr char free_lit = 0, taken = 1, in_clause = 2, covered = 3;

@@ -305,7 +305,7 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen, bool subsume_all) {
     bool no_undos = true;
     for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
     if (no_undos) S.undo_lists.clear(true);
-    int count = Elimination(S, eliminated, extension, in_recovered_xor)
+    int count = Elimination(S, eliminated, extension, in_recovered)
                     .run(frozen, elimination_bound, subsume_all);
     elimination_bound =
         elimination_bound == 0 ? 1 : std::min(2 * elimination_bound, Elimination::max_bound);

@@ -179,7 +179,7 @@ int64_t ModernSearch::findSubstitutions(const Vec<Lit>& frozen) {
     Vec<char> keep;
     keep.growTo(n, 0);
     for (int i = 0; i < frozen.size(); i++) keep[var(frozen[i])] = 1;
-    for (Var x = 0; x < n; x++) keep[x] = keep[x] || inRecoveredXor(x);
+    for (Var x = 0; x < n; x++) keep[x] = keep[x] || inRecovered(x);
     int64_t work = findEquivalences(keep);
     bool any = false;
     for (Var x = 0; x < representative.size() / 2 && !any; x++) {

@@ -105,7 +105,7 @@ bool ModernSearch::endXorTrial() {
     // The recovered xors are gone from the rows, so their variables may be eliminated again,
     // and the atmost lines may become sequential counters.
     recovered_xors.clear();
-    in_recovered_xor.clear();
+    markRecovered();
     return true;
 }
 

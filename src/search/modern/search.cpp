@@ -159,13 +159,19 @@ void ModernSearch::recoverXorsOnce() {
     if (!S.settings.xor_recovery || !S.settings.gauss || S.proof != nullptr) return;
     int64_t work = recoverXors(S, recovered_xors);
     S.stats.recovered_xors += recovered_xors.size();
-    in_recovered_xor.growTo(S.varCount(), 0);
-    for (int i = 0; i < recovered_xors.size(); i++)
-        for (int k = 0; k < recovered_xors[i].size(); k++)
-            in_recovered_xor[var(recovered_xors[i][k])] = 1;
+    markRecovered();
     if (S.verbosity >= 1)
         std::printf("%sModern -- recovered %d xors from clauses (work %" PRId64 ")\n",
                     S.line_prefix, recovered_xors.size(), work);
+}
+
+void ModernSearch::markRecovered() {
+    in_recovered.clear();
+    in_recovered.growTo(S.varCount(), 0);
+    for (int i = 0; i < recovered_xors.size(); i++)
+        for (int k = 0; k < recovered_xors[i].size(); k++)
+            in_recovered[var(recovered_xors[i][k])] = 1;
+    for (Lit l : counter_lines.lits) in_recovered[var(l)] = 1;
 }
 
 // The settings read once, at the first solve.
@@ -201,6 +207,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     for (Var x = 0; x < S.phase.size() && x < S.varCount(); x++)
         if (S.phase[x] != 0) saved_phase[x] = original_phase[x] = S.phase[x];
     recoverXorsOnce();
+    recoverAtMostLinesOnce();
     if (!counting_done) {
         counting_done = true;
         // The counting's sum and the counters' clauses of recovered lines: steps of cutting
@@ -212,6 +219,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
             S.ok = false;
             return false;
         }
+        found_lines = RecoveredLines{};
     }
     if (!elimination_done && S.settings.substitute && !substituteAtStart(assumptions)) {
         elimination_done = true;

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "global/arena.h"
 #include "global/lit.h"
 #include "global/vec.h"
+#include "search/modern/atmost_recovery.h"
 #include "search/modern/gauss/gauss.h"
 #include "search/modern/heap_order.h"
 #include "search/modern/progress.h"
@@ -39,7 +41,6 @@ static_assert(sizeof(Watch) == 12);
 
 class AtMost;
 class Xor;
-struct RecoveredLines;
 
 class ModernSearch final : public Searcher {
   public:
@@ -146,10 +147,9 @@ class ModernSearch final : public Searcher {
     bool encodeAtMostLines();
     // The replacement, with every watch in the Solver's lists.
     bool replaceAtMostLines();
+    // Takes out the clauses of the pairwise encoding of those counter_lines.
+    void dropPairwiseClauses(const std::vector<int>& lines);
     bool encodeSequentialCounter(int bound, const Lit* lits, int size);
-    // The lines that problem clauses encode as pairwise clauses, where they make up enough of
-    // the problem, to become counters too (atmost_recovery.h); vars grows by their variables.
-    void recoveredToEncode(RecoveredLines& out, int64_t& vars);
     // Adds a clause of an encoding at level 0; false when it is empty there.
     bool addEncodingClause(Vec<Lit>& ps);
 
@@ -213,11 +213,15 @@ class ModernSearch final : public Searcher {
     bool has_xors = false;
     Vec<Xor*> xor_lines;
     // The xors that problem clauses encode, found at the first solve
-    // (search/modern/gauss/recover.h); their variables are kept from elimination, which would
-    // remove the clauses.
+    // (search/modern/gauss/recover.h), and the atmost lines (atmost_recovery.h): all of them for
+    // the counting, those to become counters at the switch; the variables of the xors and the
+    // counters' lines (in_recovered) are kept from elimination, which would remove the clauses.
     bool xors_recovered = false;
     Vec<Vec<Lit>> recovered_xors;
-    Vec<char> in_recovered_xor;
+    bool lines_recovered = false;
+    RecoveredLines found_lines;
+    RecoveredLines counter_lines;
+    Vec<char> in_recovered;
     Vec<int> xor_watch_codes;
     Vec<Constraint*> xor_watches;
     Vec<Clause*> learnts;
@@ -253,8 +257,10 @@ class ModernSearch final : public Searcher {
     int problem_vars = -1;
 
     bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
-    bool inRecoveredXor(Var x) const { return x < in_recovered_xor.size() && in_recovered_xor[x]; }
+    bool inRecovered(Var x) const { return x < in_recovered.size() && in_recovered[x]; }
     void recoverXorsOnce();
+    void recoverAtMostLinesOnce();
+    void markRecovered();
 
     Vec<char> seen;
     Vec<Var> to_clear;

@@ -70,6 +70,11 @@ Parsed parse(const std::string& text) {
     return p;
 }
 
+// A pseudo-Boolean problem: its first line, then the lines given.
+Parsed parseOpb(const std::string& lines) {
+    return parse("* #variable= 5 #constraint= 1\n" + lines);
+}
+
 using R = std::vector<Record>;
 const ParseStatus Ok = ParseStatus::Ok, Syntax = ParseStatus::SyntaxError;
 const std::string nul(1, '\0');
@@ -129,6 +134,84 @@ TEST(Reader, TextsAndWhatTheKindsGet) {
         std::string text = c.error.empty() ? "" : "PARSE ERROR! " + c.error + "\n";
         EXPECT_EQ(p.error, text) << testing::PrintToString(c.text);
     }
+}
+
+// Each OPB constraint as the clauses and atmost lines that hold it, and the errors: the text
+// after "PARSE ERROR! " or, for what is read but cannot be held, "ERROR! ".
+TEST(Reader, PseudoBooleanConstraints) {
+    struct Case {
+        std::string lines;
+        ParseStatus status;
+        R records;
+        std::string error;
+    } cases[] = {
+        {"* a comment\n", Ok, {}, ""},
+        {"+1 x1 +1 x2 >= 1 ;", Ok, {{"clause", {1, 2}}}, ""},
+        {"1 x1 1 ~x2 >= 1;", Ok, {{"clause", {1, -2}}}, ""},
+        // At least 2 of 3 is at most 1 of the negations; <= is an atmost line as it stands.
+        {"+1 x1 +1 x2 +1 x3 >= 2 ;", Ok, {{"atmost", {1, -1, -2, -3}}}, ""},
+        {"+1 x1 +1 x2 +1 x3 <= 1 ;", Ok, {{"atmost", {1, 1, 2, 3}}}, ""},
+        {"+1 x1 +1 x2 +1 x3 = 1 ;", Ok, {{"clause", {1, 2, 3}}, {"atmost", {1, 1, 2, 3}}}, ""},
+        // A negative coefficient moves to the negated literal: -x1 - x2 >= -1 is ~x1 + ~x2 >= 1.
+        {"-1 x1 -1 x2 >= -1 ;", Ok, {{"clause", {-1, -2}}}, ""},
+        {"-1 ~x1 +1 x2 >= 0 ;", Ok, {{"clause", {1, 2}}}, ""},
+        // Equal coefficients divide out, those above the degree are cut to it.
+        {"+3 x1 +3 x2 +3 x3 >= 4 ;", Ok, {{"atmost", {1, -1, -2, -3}}}, ""},
+        {"+5 x1 +2 x2 +2 x3 >= 2 ;", Ok, {{"clause", {1, 2, 3}}}, ""},
+        {"+1 x1 +1 x2 >= 2 ;", Ok, {{"clause", {1}}, {"clause", {2}}}, ""},
+        // A variable twice: its coefficients add up, x and ~x make a constant.
+        {"+1 x1 +1 x1 >= 2 ;", Ok, {{"clause", {1}}}, ""},
+        {"+1 x1 +1 ~x1 +1 x2 >= 2 ;", Ok, {{"clause", {2}}}, ""},
+        {"+1 x1 >= 0 ;", Ok, {}, ""},
+        // Beyond reach: the empty clause.
+        {">= 1 ;", Ok, {{"clause", {}}}, ""},
+        {"+1 x1 +1 x2 >= 3 ;", Ok, {{"clause", {}}}, ""},
+        {"+9223372036854775807 x1 +9223372036854775807 x2 >= 9223372036854775807 ;",
+         Ok,
+         {{"clause", {1, 2}}},
+         ""},
+        {"+1 x1\n+1 x2\n>=\n1\n;", Ok, {{"clause", {1, 2}}}, ""},
+        // Refused: what no kind holds.
+        {"min: +1 x1 ;\n",
+         Syntax,
+         {},
+         "ERROR! Line 2: an objective is not supported: kindsat "
+         "decides satisfiability only"},
+        {"+1 x1 +2 x2 >= 2 ;",
+         Syntax,
+         {},
+         "ERROR! Line 2: a constraint whose coefficients are "
+         "not all equal is not supported (only cardinality "
+         "constraints and clauses are)"},
+        {"+18446744073709551616 x1 >= 1 ;",
+         Syntax,
+         {},
+         "ERROR! Line 2: a coefficient beyond 64 bits is not supported"},
+        {"+1 x1 x2 >= 1 ;", Syntax, {}, "ERROR! Line 2: a product of variables is not supported"},
+        // Malformed.
+        {"+1 x1 >= 1", Syntax, {}, "PARSE ERROR! Line 2: expected ; after the degree"},
+        {"+1 x1 > 1 ;",
+         Syntax,
+         {},
+         "PARSE ERROR! Line 2: expected a coefficient or a relation (>=, <=, =)"},
+        {"+1 y1 >= 1 ;",
+         Syntax,
+         {},
+         "PARSE ERROR! Line 2: expected a variable (x1, ~x1) after a coefficient"},
+        {"+1 x0 >= 1 ;", Syntax, {}, "PARSE ERROR! Line 2: Number out of range"},
+        {"+1 x1073741825 >= 1 ;", Syntax, {}, "PARSE ERROR! Line 2: Number out of range"},
+        {"+1 x1 >= ;", Syntax, {}, "PARSE ERROR! Line 2: expected the degree"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parseOpb(c.lines);
+        EXPECT_EQ(p.status, c.status) << c.lines;
+        EXPECT_EQ(p.records, c.records) << c.lines;
+        EXPECT_EQ(p.error, c.error.empty() ? "" : c.error + "\n") << c.lines;
+    }
+    // A '*' that does not start the OPB line is the classic reader's.
+    EXPECT_EQ(parse("* 1 0\n").error, "PARSE ERROR! Unexpected char: *\n");
+    EXPECT_EQ(parse("1 0\n* #variable= 1 #constraint= 0\n").error,
+              "PARSE ERROR! Unexpected char: *\n");
 }
 
 TEST(Reader, ConflictStopsTheParse) {
