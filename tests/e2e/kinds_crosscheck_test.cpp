@@ -152,4 +152,31 @@ TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
     }
 }
 
+// Atmost lines written as clauses (pairwise and as sequential counters) are recovered by the
+// modern search: summed by the counting, and, with the switch forced at once, encoded as
+// counters in place of their pairwise clauses; the verdicts and models must stay right.
+TEST(Kinds, AtMostLinesAsClausesAgreeWithCadical) {
+    std::string cadical = findProgram("cadical");
+    if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
+    const std::vector<std::vector<std::string>> runs = {
+        {"--search=modern"},
+        {"--search=modern", "--atmost-counters=0"},
+        {"--search=modern", "--atmost-counters=0", "--counting=off"}};
+    for (const std::vector<std::string>& options : runs) {
+        SCOPED_TRACE(options.back());
+        Solvers solvers{KINDSAT_BINARY, cadical, options};
+        int verdicts[2] = {};
+        for (uint64_t seed = 1; seed <= 150; seed++) {
+            Problem problem = atMostHeavyClauses(seed, 40);
+            Judgement j = judge(problem, solvers);
+            EXPECT_EQ(j.finding, Finding::None)
+                << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
+                << problemText(problem);
+            if (j.finding == Finding::None) verdicts[j.verdict == Verdict::Satisfiable]++;
+        }
+        EXPECT_GT(verdicts[0], 20);
+        EXPECT_GT(verdicts[1], 20);
+    }
+}
+
 } // namespace

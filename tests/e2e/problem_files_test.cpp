@@ -72,6 +72,15 @@ TEST(ProblemFiles, FromTextToReport) {
          maskedStatistics(1, 0, 1001, 1000, 0) + satisfiable(repeated("-1, ", 1000)), ""},
         {"largest bound", "xatmost 1073741824 1 2 0\n", 0,
          maskedStatistics(1, 0, 3, 2, 0) + satisfiable("-1, -1, "), ""},
+        // Pseudo-Boolean problems: by the first line, whatever the file's name.
+        {"OPB exactly one",
+         "* #variable= 2 #constraint= 2\n+1 x1 +1 x2 >= 1 ;\n+1 x1 +1 x2 <= 1 ;\n", 0,
+         maskedStatistics(1, 0, 2, 2, 2) + satisfiable("-1, 1, "), ""},
+        {"OPB beyond reach", "* #variable= 2 #constraint= 1\n+1 x1 +1 x2 >= 3 ;\n", 20, trivial,
+         ""},
+        {"OPB objective", "* #variable= 1 #constraint= 0\nmin: +1 x1 ;\n", 1, "",
+         "ERROR! Line 2: an objective is not supported: kindsat decides satisfiability only\n"},
+        {"OPB without its first line", "* a comment\n+1 x1 >= 1 ;\n", 1, "", unexpected('*')},
         // Syntax errors: nothing on standard output.
         {"letter inside a clause", "1 2 c 3 0\n", 1, "", unexpected('c')},
         {"blank after a sign", "- 1 0\n", 1, "", unexpected(' ')},

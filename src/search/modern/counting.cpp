@@ -1,14 +1,15 @@
 // A counting refutation for the modern search, tried once at the first solve, without a proof.
 // Clauses that share no literal each make one of their literals true, so m such clauses make at
-// least m literals true; atmost lines that together hold every one of those literals let at most
-// the sum of their bounds be true. Besides the atmost lines of the problem it sums the lines that
-// clauses encode (atmost_recovery.h), so that the pigeon holes of plain CNF count too. When that
-// sum is below m, no assignment satisfies the problem. This is one step of cutting planes (the
-// constraints added up, each once), which resolution lacks: pigeon holes, and schedules with one
-// job more than the slots hold, need exponentially long resolution proofs and fall to the sum at
-// once. The clauses are taken in their order, the lines as a greedy cover (least bound per literal
-// still to cover first), all within a count of steps. DRAT cannot state the sum, so a run with a
-// proof skips it.
+// least m literals true (a line of at most b of n literals, read the other way, makes n - b of
+// their negations true, and counts as n - b clauses); atmost lines that together hold every one of
+// those literals let at most the sum of their bounds be true. Besides the atmost lines of the
+// problem it sums the lines that clauses encode (atmost_recovery.h), so that the pigeon holes of
+// plain CNF count too. When that sum is below m, no assignment satisfies the problem. This is one
+// step of cutting planes (the constraints added up, each once), which resolution lacks: pigeon
+// holes, and schedules with one job more than the slots hold, need exponentially long resolution
+// proofs and fall to the sum at once. The clauses are taken in their order, the lines as a greedy
+// cover (least bound per literal still to cover first), all within a count of steps. DRAT cannot
+// state the sum, so a run with a proof skips it.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -72,26 +73,36 @@ bool ModernSearch::refutedByCounting() {
     // the binary clauses of an encoding's auxiliary variables may ask as much as the lines that
     // hold them give, and hide the sum of the longer ones.
     bool refuted = false;
-    int64_t clauses = 0, bounds = 0;
+    int64_t clauses = 0, bounds = 0; // the true literals needed, and the most the lines allow
     for (int shortest = 2; shortest <= 3 && !refuted; shortest++) {
         mark.assign(codes, free_lit);
         clauses = bounds = 0;
         bool binary_taken = false;
-        // The clauses whose literals all lie in lines, sharing none with the clauses taken before.
+        // What is taken: literals that lie in lines, sharing none with those taken before.
+        auto take = [&](const Lit* lits, int size, bool negated, int64_t need) {
+            int k = 0;
+            for (; k < size; k++) {
+                int l = index(negated ? ~lits[k] : lits[k]);
+                if (mark[l] != free_lit || !in_line[l]) break;
+                mark[l] = in_clause;
+            }
+            steps += size;
+            bool fits = k == size;
+            for (int j = 0; j < k; j++)
+                mark[index(negated ? ~lits[j] : lits[j])] = fits ? taken : free_lit;
+            if (fits) clauses += need;
+            return fits;
+        };
+        // First the lines read as at least size - bound of the negations true (rows of at least
+        // half, against columns of at most half, in subset cardinality), then the clauses.
+        for (const Line& a : lines)
+            if (a.size - a.bound >= 2 && steps <= max_steps)
+                take(a.lits, a.size, true, a.size - a.bound);
         for (int i = 0; i < S.constraints.size() && steps <= max_steps; i++) {
             if (S.constraints[i]->kind() != Kind::Clause) continue;
             const Clause* c = static_cast<const Clause*>(S.constraints[i]);
             if (c->learnt() || c->size() < shortest) continue;
-            int k = 0;
-            for (; k < c->size(); k++) {
-                int l = index(c->data[k]);
-                if (mark[l] != free_lit || !in_line[l]) break;
-                mark[l] = in_clause;
-            }
-            steps += c->size();
-            bool fits = k == c->size();
-            for (int j = 0; j < k; j++) mark[index(c->data[j])] = fits ? taken : free_lit;
-            clauses += fits;
+            bool fits = take(c->data, c->size(), false, 1);
             binary_taken = binary_taken || (fits && c->size() == 2);
         }
 
