@@ -90,23 +90,38 @@ void exclusionCliques(const Solver& S, std::vector<Found>& found, int64_t& work,
         return std::binary_search(excluded.begin() + excl_start[index(a)],
                                   excluded.begin() + excl_start[index(a) + 1], b, codeLess);
     };
+    // Each clique grows from a pair that no clique before it holds, over the first literal's
+    // other partners in code order, so that a literal in two lines (a pigeon's holes, a hole's
+    // pigeons) gets both.
+    std::vector<char> held(excluded.size(), 0); // by entry of excluded
+    auto hold = [&](Lit a, Lit b) {
+        auto first = excluded.begin() + excl_start[index(a)];
+        auto last = excluded.begin() + excl_start[index(a) + 1];
+        auto at = std::lower_bound(first, last, b, codeLess);
+        if (at != last && *at == b) held[size_t(at - excluded.begin())] = 1;
+    };
     std::vector<Lit> clique;
     for (int l = 0; l < codes && work <= max_work; l++) {
-        if (excl_start[l + 1] - excl_start[l] < 2) continue;
-        clique.assign(1, Lit::fromCode(l));
-        for (int k = excl_start[l]; k < excl_start[l + 1] && work <= max_work; k++) {
-            Lit b = excluded[k];
-            bool all = true;
-            for (size_t m = 1; m < clique.size() && all; m++) all = excludes(clique[m], b);
-            if (all) clique.push_back(b);
+        for (int pair = excl_start[l]; pair < excl_start[l + 1] && work <= max_work; pair++) {
+            if (held[pair]) continue;
+            clique.assign({Lit::fromCode(l), excluded[pair]});
+            for (int k = excl_start[l]; k < excl_start[l + 1] && work <= max_work; k++) {
+                Lit b = excluded[k];
+                bool all = k != pair;
+                for (size_t m = 1; m < clique.size() && all; m++) all = excludes(clique[m], b);
+                if (all) clique.push_back(b);
+            }
+            work += int64_t(clique.size()) * clique.size();
+            for (size_t i = 0; i < clique.size(); i++)
+                for (size_t j = 0; j < clique.size(); j++)
+                    if (i != j) hold(clique[i], clique[j]);
+            if (clique.size() < 3) continue;
+            std::sort(clique.begin(), clique.end(), codeLess);
+            bool pairwise = true;
+            for (size_t i = 0; i < clique.size() && pairwise; i++)
+                for (size_t j = 0; j < i && pairwise; j++) pairwise = binary(clique[i], clique[j]);
+            found.push_back({clique, 1, pairwise});
         }
-        if (clique.size() < 3) continue;
-        std::sort(clique.begin(), clique.end(), codeLess);
-        bool pairwise = true;
-        for (size_t i = 0; i < clique.size() && pairwise; i++)
-            for (size_t j = 0; j < i && pairwise; j++) pairwise = binary(clique[i], clique[j]);
-        work += int64_t(clique.size()) * clique.size();
-        found.push_back({clique, 1, pairwise});
     }
 }
 

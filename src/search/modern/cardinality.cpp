@@ -100,16 +100,21 @@ void ModernSearch::recoverAtMostLinesOnce() {
             literals += as<Clause>(*S.constraints[i]).size();
         }
     int64_t work = recoverAtMostLines(S, found_lines, 20 * literals + 1000000);
+    // A line of bound + 2 literals (a triangle of binary clauses, which chains of auxiliary
+    // variables are full of) would cost more as a counter than its few clauses.
+    auto counts = [&](int i) {
+        return found_lines.pairwise[i] && found_lines.length(i) >= found_lines.bounds[i] + 3;
+    };
     int64_t covered = 0; // the clauses the pairwise lines stand for, as many as there are
     for (int i = 0; i < found_lines.size(); i++)
-        if (found_lines.pairwise[i])
+        if (counts(i))
             covered += subsets(found_lines.length(i), found_lines.bounds[i] + 1, clauses);
     covered = std::min(covered, clauses);
     bool pays = 4 * covered >= clauses && S.settings.atmost_counters != no_count_limit;
     counter_lines = RecoveredLines{};
     counter_lines.starts.push_back(0);
     for (int i = 0; pays && i < found_lines.size(); i++) {
-        if (!found_lines.pairwise[i]) continue;
+        if (!counts(i)) continue;
         counter_lines.lits.insert(counter_lines.lits.end(), found_lines.line(i),
                                   found_lines.line(i) + found_lines.length(i));
         counter_lines.starts.push_back(int(counter_lines.lits.size()));
