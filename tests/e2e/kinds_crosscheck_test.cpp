@@ -124,6 +124,22 @@ TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
     }
 }
 
+// Judges the problems that make draws for seeds 1 to 150; both verdicts must be common.
+void judgeSeeds(Problem (*make)(uint64_t seed, int max_vars), int max_vars,
+                const Solvers& solvers) {
+    int verdicts[2] = {};
+    for (uint64_t seed = 1; seed <= 150; seed++) {
+        Problem problem = make(seed, max_vars);
+        Judgement j = judge(problem, solvers);
+        EXPECT_EQ(j.finding, Finding::None)
+            << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
+            << problemText(problem);
+        if (j.finding == Finding::None) verdicts[j.verdict == Verdict::Satisfiable]++;
+    }
+    EXPECT_GT(verdicts[0], 20);
+    EXPECT_GT(verdicts[1], 20);
+}
+
 // The xor lines of the modern search become eliminated rows, and so do the xors it recovers
 // from their CNF translation; the searches must agree on problems made mostly of them.
 TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
@@ -137,18 +153,7 @@ TEST(Kinds, XorHeavyProblemsAgreeWithCadical) {
                 {"--search=modern", xorHeavyClauses}};
     for (const auto& run : runs) {
         SCOPED_TRACE(std::string(run.search) + (run.make == xorHeavyClauses ? " on clauses" : ""));
-        Solvers solvers{KINDSAT_BINARY, cadical, {run.search}};
-        int verdicts[2] = {};
-        for (uint64_t seed = 1; seed <= 150; seed++) {
-            Problem problem = run.make(seed, 30);
-            Judgement j = judge(problem, solvers);
-            EXPECT_EQ(j.finding, Finding::None)
-                << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
-                << problemText(problem);
-            if (j.finding == Finding::None) verdicts[j.verdict == Verdict::Satisfiable]++;
-        }
-        EXPECT_GT(verdicts[0], 20);
-        EXPECT_GT(verdicts[1], 20);
+        judgeSeeds(run.make, 30, Solvers{KINDSAT_BINARY, cadical, {run.search}});
     }
 }
 
@@ -164,18 +169,7 @@ TEST(Kinds, AtMostLinesAsClausesAgreeWithCadical) {
         {"--search=modern", "--atmost-counters=0", "--counting=off"}};
     for (const std::vector<std::string>& options : runs) {
         SCOPED_TRACE(options.back());
-        Solvers solvers{KINDSAT_BINARY, cadical, options};
-        int verdicts[2] = {};
-        for (uint64_t seed = 1; seed <= 150; seed++) {
-            Problem problem = atMostHeavyClauses(seed, 40);
-            Judgement j = judge(problem, solvers);
-            EXPECT_EQ(j.finding, Finding::None)
-                << "seed " << seed << ": " << findingName(j.finding) << ": " << j.detail << "\n"
-                << problemText(problem);
-            if (j.finding == Finding::None) verdicts[j.verdict == Verdict::Satisfiable]++;
-        }
-        EXPECT_GT(verdicts[0], 20);
-        EXPECT_GT(verdicts[1], 20);
+        judgeSeeds(atMostHeavyClauses, 40, Solvers{KINDSAT_BINARY, cadical, options});
     }
 }
 

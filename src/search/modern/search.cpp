@@ -210,8 +210,8 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     recoverAtMostLinesOnce();
     if (!counting_done) {
         counting_done = true;
-        // The counting's sum and the counters' clauses of recovered lines: steps of cutting
-        // planes and extended resolution that a DRAT proof does not state.
+        // The counting's sum is a step of cutting planes, which DRAT cannot state, and the
+        // counters of recovered lines would need their definitions in the proof.
         if (S.proof != nullptr && S.verbosity >= 1 && S.settings.atmost_recovery)
             std::printf("%sModern -- atmost recovery and counting off under a proof\n",
                         S.line_prefix);
