@@ -69,15 +69,18 @@ bool ModernSearch::refutedByCounting() {
     std::vector<char> mark, in_line(codes, 0);
     for (const Line& a : lines)
         for (int k = 0; k < a.size; k++) in_line[index(a.lits[k])] = 1;
-    // First with every clause, then, where binary clauses were taken, once more without them:
-    // the binary clauses of an encoding's auxiliary variables may ask as much as the lines that
-    // hold them give, and hide the sum of the longer ones.
+    // First with every clause; where binary clauses were taken, once more without them (the
+    // binary clauses of an encoding's auxiliary variables may ask as much as the lines that hold
+    // them give, and hide the sum of the longer ones); then with the clauses from the last (the
+    // holes' clauses of an onto pigeon hole, written first, hide the pigeons').
     bool refuted = false;
     int64_t clauses = 0, bounds = 0; // the true literals needed, and the most the lines allow
-    for (int shortest = 2; shortest <= 3 && !refuted; shortest++) {
+    bool binary_taken = false;
+    for (int pass = 0; pass < 3 && !refuted; pass++) {
+        if (pass == 1 && !binary_taken) continue;
+        int shortest = pass == 1 ? 3 : 2;
         mark.assign(codes, free_lit);
         clauses = bounds = 0;
-        bool binary_taken = false;
         // What is taken: literals that lie in lines, sharing none with those taken before.
         auto take = [&](const Lit* lits, int size, bool negated, int64_t need) {
             int k = 0;
@@ -98,12 +101,14 @@ bool ModernSearch::refutedByCounting() {
         for (const Line& a : lines)
             if (a.size - a.bound >= 2 && steps <= max_steps)
                 take(a.lits, a.size, true, a.size - a.bound);
-        for (int i = 0; i < S.constraints.size() && steps <= max_steps; i++) {
-            if (S.constraints[i]->kind() != Kind::Clause) continue;
-            const Clause* c = static_cast<const Clause*>(S.constraints[i]);
+        int n = S.constraints.size();
+        for (int j = 0; j < n && steps <= max_steps; j++) {
+            Constraint* constraint = S.constraints[pass == 2 ? n - 1 - j : j];
+            if (constraint->kind() != Kind::Clause) continue;
+            const Clause* c = static_cast<const Clause*>(constraint);
             if (c->learnt() || c->size() < shortest) continue;
             bool fits = take(c->data, c->size(), false, 1);
-            binary_taken = binary_taken || (fits && c->size() == 2);
+            binary_taken = binary_taken || (pass == 0 && fits && c->size() == 2);
         }
 
         // The cheapest cover of the taken literals, stopped once the bounds reach the clauses.
@@ -138,7 +143,6 @@ bool ModernSearch::refutedByCounting() {
             }
         }
         refuted = left == 0 && bounds < clauses && steps <= max_steps;
-        if (!binary_taken) break;
     }
     S.stats.counting_refutations += refuted;
     if (S.verbosity >= 1)
