@@ -94,7 +94,7 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(atmost_counters, Int, no_count_limit, 0, no_count_limit, modern,                             \
       "conflicts before short atmost lines become counters")                                       \
     X(atmost_recovery, Switch, true, 0, 1, modern,                                                 \
-      "count and encode the atmost lines that clauses encode too")
+      "find the atmost lines that clauses encode, for counting and counters")
 
 // A row's expansion in the struct of its owner: the engine's rows in Settings, the program's
 // in ProgramOptions.
