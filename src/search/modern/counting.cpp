@@ -46,6 +46,7 @@ struct Offer {
 } // namespace
 
 bool ModernSearch::refutedByCounting() {
+    recoverAtMostLinesOnce();
     std::vector<Line> lines;
     int64_t literals = 0;
     for (int i = 0; i < S.constraints.size(); i++) {
