@@ -1,4 +1,6 @@
 # find_package(kindsat): the targets kindsat::kindsat (static) and kindsat::kindsat_shared.
+include(CMakeFindDependencyMacro)
+find_dependency(Threads)
 include("${CMAKE_CURRENT_LIST_DIR}/kindsatTargets.cmake")
 
 # A program linked against the shared library gets its folder as run path, so that it starts

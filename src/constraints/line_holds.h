@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "constraints/kinds.h"
@@ -63,11 +62,24 @@ bool lineHolds(Kind kind, std::span<const int> numbers, const IsTrue& is_true) {
     return false;
 }
 
-// The lines handed to a solver, kept by debug builds to check each model it answers with.
+// The lines handed to a solver, one block of numbers for all (the kind, the count, the
+// numbers, per line): debug builds keep them to check each model they answer with, and the
+// program's portfolio builds its other members from them and checks the winner's model.
 class LineRecord {
   public:
     void add(Kind kind, std::span<const int> numbers) {
-        lines_.emplace_back(kind, std::vector<int>(numbers.begin(), numbers.end()));
+        numbers_.push_back(int(kind));
+        numbers_.push_back(int(numbers.size()));
+        numbers_.insert(numbers_.end(), numbers.begin(), numbers.end());
+    }
+    // f(kind, numbers) for each line, in the order they were added.
+    template <class F> void forEach(const F& f) const {
+        for (size_t at = 0; at < numbers_.size();) {
+            Kind kind = Kind(numbers_[at]);
+            size_t size = size_t(numbers_[at + 1]);
+            f(kind, std::span<const int>(numbers_.data() + at + 2, size));
+            at += 2 + size;
+        }
     }
     // Whether model (entry x for variable x + 1) gives each of its variables a value, names
     // every variable of the lines and satisfies them all.
@@ -78,16 +90,17 @@ class LineRecord {
             int x = d > 0 ? d - 1 : -d - 1;
             return x < model.size() && (d > 0 ? model[x] : ~model[x]) == l_True;
         };
-        for (const auto& [kind, numbers] : lines_) {
+        bool held = true;
+        forEach([&](Kind kind, std::span<const int> numbers) {
             for (int d : lineLiterals(kind, numbers))
-                if (std::abs(d) > model.size()) return false;
-            if (!lineHolds(kind, numbers, is_true)) return false;
-        }
-        return true;
+                held = held && std::abs(d) <= model.size();
+            held = held && lineHolds(kind, numbers, is_true);
+        });
+        return held;
     }
 
   private:
-    std::vector<std::pair<Kind, std::vector<int>>> lines_;
+    std::vector<int> numbers_;
 };
 
 } // namespace kindsat

@@ -13,6 +13,7 @@
 #include "frontend/limits.h"
 #include "frontend/options.h"
 #include "frontend/output.h"
+#include "frontend/portfolio.h"
 #include "frontend/reader.h"
 #include "frontend/report.h"
 #include "proof/proof.h"
@@ -102,6 +103,15 @@ int main(int argc, char** argv) {
         std::exit(finish(1));
     };
     std::set_new_handler(out_of_memory);
+    // A proof holds the clauses of one search; the members of a portfolio take each other's.
+    int members = memberCount(options.threads);
+    if (members > 1 && !options.proof.empty()) {
+        if (S->verbosity >= 1)
+            std::printf("%sPortfolio -- one search only, since a proof holds one search's clauses\n",
+                        report.prefix());
+        members = 1;
+    }
+    if (members > 1) reader->keep_lines = true;
     Input input = readInput(path, stopSignalled);
     readingDone();
     // A stop before the problem is read whole ends the run as a stop of its search does.
@@ -144,13 +154,28 @@ int main(int argc, char** argv) {
     // cannot undo for the next (programDefaults).
     if (reader->cubes.size() > 0) S->settings.atmost_counters = no_count_limit;
     installSearch(*S, S->settings.search);
+    static ProgramPortfolio* portfolio = nullptr;
+    if (members > 1) {
+        portfolio = new ProgramPortfolio(*S, reader->record, members);
+        if (S->verbosity >= 1)
+            std::printf("%sPortfolio -- %d searches that share learnt clauses of glue up to %d\n",
+                        report.prefix(), members, ClauseExchange::max_glue);
+    }
+    CubeSolve solve = [](std::span<const int> cube) { return solveUnder(*S, cube); };
+    if (portfolio != nullptr)
+        solve = [](std::span<const int> cube) { return portfolio->solve(cube); };
     // Cubes are solves under assumptions, one after the other.
-    Verdict verdict =
-        reader->cubes.size() > 0 ? solveCubes(*S, reader->cubes) : verdictOf(*S, S->solve());
+    Verdict verdict = reader->cubes.size() > 0 ? solveCubes(reader->cubes, solve)
+                      : portfolio != nullptr   ? portfolio->solve({})
+                                               : verdictOf(*S, S->solve());
+    const Solver& answer = portfolio != nullptr ? portfolio->winner() : *S;
 #ifndef NDEBUG
-    KS_CHECK("frontend", verdict != Verdict::Satisfiable || reader->record.heldBy(S->model));
+    KS_CHECK("frontend", verdict != Verdict::Satisfiable || reader->record.heldBy(answer.model));
 #endif
-    int code = report.result(*S, verdict);
+    PortfolioSummary summary;
+    if (portfolio != nullptr) summary = portfolio->summary();
+    int code = report.result(answer, verdict, portfolio != nullptr ? &summary : nullptr);
+    delete portfolio;
     delete reader;
     delete S;
     return finish(code);

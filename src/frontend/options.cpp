@@ -20,6 +20,12 @@ CommandLine parseCommandLine(int argc, char** argv) {
     }
     // Competition users come for speed, as from the other solvers there.
     if (line.options.competition && !search_named) line.settings.search = Search::Modern;
+    // More searches than one at once are a portfolio of the modern search.
+    if (line.error.empty() && line.options.threads != 1) {
+        if (search_named && line.settings.search == Search::Classic)
+            line.error = "--threads runs the modern search, not --search=classic";
+        line.settings.search = Search::Modern;
+    }
     return line;
 }
 

@@ -115,25 +115,28 @@ NumberStatus ProblemReader::readInts(char*& cursor, Vec<int>& ints) {
 // Clause lines in a row are built unwatched and watched together (see Solver::watchClauses);
 // before any other kind's line, and at the end, the clauses from unwatched on are watched, so
 // every watch list gets its entries in the order of the lines.
+void addLine(Solver& S, Constraint& prototype, Vec<int>& ints, int& unwatched) {
+    if (!S.ok) return;
+    bool clause = prototype.kind() == Kind::Clause;
+    if (!clause) S.watchClauses(unwatched);
+    Constraint* out = nullptr;
+    S.defer_watches = clause;
+    S.ok = prototype.create(S, ints, &out);
+    S.defer_watches = false;
+    // The program cannot go on without the variables: it stops as when memory runs out.
+    if (S.beyond_memory) allocationTooLarge();
+    if (out != nullptr) S.constraints.push(out);
+    if (!clause) unwatched = S.constraints.size();
+}
+
 void ProblemReader::addConstraint(Solver& S, Vec<int>& ints, const char* kind, int& unwatched) {
     if (!S.ok) return;
     for (int i = 0; i < prototypes.size(); i++)
         if (std::strcmp(prototypes[i]->name(), kind) == 0) {
-            bool clause = prototypes[i]->kind() == Kind::Clause;
-            if (!clause) S.watchClauses(unwatched);
-#ifndef NDEBUG
-            for (int k = 0; k < kind_count; k++)
-                if (std::strcmp(kind_names[k], kind) == 0)
-                    record.add(Kind(k), std::span<const int>(ints.data, size_t(ints.size())));
-#endif
-            Constraint* out = nullptr;
-            S.defer_watches = clause;
-            S.ok = prototypes[i]->create(S, ints, &out);
-            S.defer_watches = false;
-            // The program cannot go on without the variables: it stops as when memory runs out.
-            if (S.beyond_memory) allocationTooLarge();
-            if (out != nullptr) S.constraints.push(out);
-            if (!clause) unwatched = S.constraints.size();
+            if (keep_lines)
+                record.add(prototypes[i]->kind(),
+                           std::span<const int>(ints.data, size_t(ints.size())));
+            addLine(S, *prototypes[i], ints, unwatched);
             return;
         }
 }

@@ -41,9 +41,14 @@ class ProblemReader {
     // Whether that error refuses a problem that was read but cannot be held (an OPB objective,
     // say): "ERROR! ..." instead of "PARSE ERROR! ...".
     bool refused = false;
-#ifndef NDEBUG
-    LineRecord record; // every line handed to a kind, to check the models of the answers
+    // Whether record keeps every line handed to a kind: debug builds check the models of the
+    // answers with them, and the program's portfolio builds its other members from them.
+#ifdef NDEBUG
+    bool keep_lines = false;
+#else
+    bool keep_lines = true;
 #endif
+    LineRecord record;
 
     ProblemReader() = default;
     ~ProblemReader();
@@ -99,6 +104,11 @@ struct Text {
     char* data; // length bytes, then a zero byte; null when reading failed
     size_t length;
 };
+
+// Hands the line ints to the create of prototype, as the reader does: a clause line is built
+// unwatched (watchClauses then watches the clauses from unwatched on), any other line after
+// those are watched. Nothing once S is not ok.
+void addLine(Solver& S, Constraint& prototype, Vec<int>& ints, int& unwatched);
 
 // Registers every kind of the problem format (constraints/kinds.h), in the table's order.
 void registerStandardKinds(ProblemReader& reader);

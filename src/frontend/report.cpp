@@ -87,10 +87,32 @@ int Report::trivial() const {
     return 20;
 }
 
-int Report::result(const Solver& S, Verdict verdict) const {
+// "portfolio: member 2 of 4 answered; in all: 9 starts, ...; clauses exported 10, ...".
+static void printPortfolioLine(const char* prefix, const PortfolioSummary& portfolio) {
+    std::printf("%s%-*s: ", prefix, label_width, "portfolio");
+    if (portfolio.winner >= 0)
+        std::printf("member %d of %d answered", portfolio.winner, portfolio.members);
+    else
+        std::printf("none of %d members answered", portfolio.members);
+    const char* separator = "; in all: ";
+#define KINDSAT_PORTFOLIO_SUM(member, label, per_second, search)                                   \
+    if (std::string_view(#search) == "both") {                                                     \
+        std::printf("%s%" PRId64 " %s", separator, portfolio.sums.member, label);                  \
+        separator = ", ";                                                                          \
+    }
+    KINDSAT_COUNTERS(KINDSAT_PORTFOLIO_SUM)
+#undef KINDSAT_PORTFOLIO_SUM
+    const ClauseExchange::Counts& shared = portfolio.sharing;
+    std::printf("; clauses exported %" PRId64 ", imported %" PRId64 ", filtered %" PRId64
+                "; sharing %.2f s\n",
+                shared.exported, shared.imported, shared.filtered, shared.seconds);
+}
+
+int Report::result(const Solver& S, Verdict verdict, const PortfolioSummary* portfolio) const {
     const char* name = verdictName(verdict);
     double time = cpuSeconds();
     reportCounters(prefix(), S.stats, time);
+    if (portfolio != nullptr) printPortfolioLine(prefix(), *portfolio);
     if (competition_) {
         printStatistics(prefix(), S, time);
         std::printf("s %s\n", name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kindsat/solver.h"
+#include "portfolio/portfolio.h"
 #include "solver/solver.h"
 
 namespace kindsat {
@@ -15,6 +16,15 @@ const char* verdictName(Verdict verdict);
 // The verdict of a solve of S that returned satisfiable.
 Verdict verdictOf(const Solver& S, bool satisfiable);
 
+// A portfolio's run (--threads): the member whose answer the report gives (-1: none
+// answered), the counters summed over all members and the clauses they shared.
+struct PortfolioSummary {
+    int winner = -1;
+    int members = 0;
+    Counters sums;
+    ClauseExchange::Counts sharing;
+};
+
 class Report {
   public:
     explicit Report(bool competition) : competition_(competition) {}
@@ -23,8 +33,10 @@ class Report {
     const char* prefix() const { return competition_ ? "c " : ""; }
     // The problem is unsatisfiable already while it is read; returns the exit code.
     int trivial() const;
-    // The counters, the model when there is one, and the verdict; returns the exit code.
-    int result(const Solver& S, Verdict verdict) const;
+    // The counters, the model when there is one, and the verdict; returns the exit code. After
+    // a portfolio's run, the counters are its winner's and one line more follows them.
+    int result(const Solver& S, Verdict verdict,
+               const PortfolioSummary* portfolio = nullptr) const;
 
   private:
     bool competition_;

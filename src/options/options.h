@@ -45,6 +45,9 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(proof, File, FileValue(), 0, 0, program, "write a DRAT proof of an unsatisfiable answer")    \
     X(proof_format, ProofFormat, ProofFormatValue::binary, 0, 0, program,                          \
       "the proof's format, binary or text")                                                        \
+    X(threads, Int, 1, 0, 1024, program,                                                           \
+      "N modern searches at once that share learnt clauses, each set apart (0: one per core); "    \
+      "the first answer ends the run, --conflicts holds per search")                               \
     X(time, Seconds, no_time_limit, 0, no_time_limit, both,                                        \
       "stop the search after SECONDS of wall-clock time")                                          \
     X(conflicts, Int, no_count_limit, 0, no_count_limit, both,                                     \
