@@ -117,7 +117,7 @@ std::string callText(const Line& line) {
     return std::string(kindName(line.kind)) + " " + litsText(line.numbers);
 }
 
-Trace drawTrace(uint64_t seed) {
+Trace drawTrace(uint64_t seed, int members) {
     Random random(seed);
     int max_vars = random.chance(50) ? brute_force_vars : random.chance(70) ? 40 : 100;
     Shape shape = randomShape(random, max_vars);
@@ -127,11 +127,14 @@ Trace drawTrace(uint64_t seed) {
     Engine judge;
 
     Trace trace{"# seed " + std::to_string(seed)};
-    if (random.chance(4)) {
+    // A portfolio has no proof, search, phase, import, learn or move.
+    bool portfolio = members > 1;
+    if (portfolio) trace.push_back("portfolio " + std::to_string(members));
+    if (!portfolio && random.chance(4)) {
         const char* formats[] = {"text", "binary", "binary", "unwritable"};
         trace.push_back(std::string("proof ") + formats[random.below(4)]);
     }
-    if (random.chance(50)) trace.push_back("search classic");
+    if (!portfolio && random.chance(50)) trace.push_back("search classic");
     bool import_set = false;
     int rounds = random.between(1, 8);
     size_t next_line = 0;
@@ -145,7 +148,11 @@ Trace drawTrace(uint64_t seed) {
         }
         countVars(accepted);
         for (int k = random.below(5); k > 0; k--) {
-            switch (random.below(12)) {
+            int call = random.below(12);
+            if (portfolio && (call == 0 || call == 3 || call == 4 || call == 5 || call == 6 ||
+                              call == 9))
+                continue;
+            switch (call) {
             case 0:
                 trace.push_back(random.chance(50) ? "search classic" : "search modern");
                 break;
@@ -192,8 +199,8 @@ Trace drawTrace(uint64_t seed) {
                 int bad = random.chance(50)   ? 0
                           : random.chance(50) ? (1 << 30) + 1
                                               : -(1 << 30) - 1;
-                const char* calls[] = {"assume", "phase", "clause", "xor"};
-                std::string call = calls[random.below(4)];
+                const char* calls[] = {"assume", "clause", "xor", "phase"};
+                std::string call = calls[random.below(portfolio ? 3 : 4)];
                 std::vector<int> lits{bad};
                 if (call == "clause" || call == "xor")
                     lits = {randomLit(random, shape.vars), bad, randomLit(random, shape.vars)};

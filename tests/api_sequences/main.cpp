@@ -2,12 +2,14 @@
 // is saved as a trace and shrunk. Exit code 0 when every answer checked, 1 on a failure.
 //
 //   kindsat_api_sequences --seeds FIRST:COUNT [--jobs N] [--time SECONDS] [--traces DIR]
+//                         [--portfolio MEMBERS]
 //   kindsat_api_sequences --replay FILE
 //   kindsat_api_sequences --shrink FILE [--traces DIR]
 //
 // Sequence k of a run has the seed FIRST + k; COUNT 0 runs until --time seconds have passed.
 // A failing seed S is saved as DIR/api-seq-S.trace and, shrunk, as DIR/api-seq-S-small.trace;
-// after ten seeds with the same failure, further ones are only counted.
+// after ten seeds with the same failure, further ones are only counted. With --portfolio the
+// sequences are drawn for a Portfolio of that many members.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,7 +48,8 @@ void save(const std::string& dir, const std::string& name, const Trace& trace, c
     for (const std::string& line : small) std::printf("  %s\n", line.c_str());
 }
 
-int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::string& dir) {
+int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::string& dir,
+             int members) {
     auto start = std::chrono::steady_clock::now();
     std::atomic<long> next{0}, sequences{0}, solves{0}, sat{0}, unsat{0}, unknown{0}, failures{0};
     std::mutex output;
@@ -56,7 +59,7 @@ int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::st
             std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
             if (seconds > 0 && spent.count() > seconds) break;
             uint64_t seed = first + uint64_t(k);
-            Trace trace = drawTrace(seed);
+            Trace trace = drawTrace(seed, members);
             Outcome outcome = runTrace(trace);
             sequences++;
             solves += outcome.solves;
@@ -96,7 +99,8 @@ int runSeeds(uint64_t first, long count, int jobs, double seconds, const std::st
 int usage() {
     std::fprintf(stderr,
                  "usage: kindsat_api_sequences --seeds FIRST:COUNT [--jobs N] [--time "
-                 "SECONDS] [--traces DIR] | --replay FILE | --shrink FILE [--traces DIR]\n");
+                 "SECONDS] [--traces DIR] [--portfolio MEMBERS] | --replay FILE | --shrink FILE "
+                 "[--traces DIR]\n");
     return 2;
 }
 
@@ -104,7 +108,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     std::string seeds, replay, shrink, dir = ".";
-    int jobs = 1;
+    int jobs = 1, members = 1;
     double seconds = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i], value = argv[i + 1];
@@ -114,6 +118,8 @@ int main(int argc, char** argv) {
             jobs = std::max(1, std::atoi(value.c_str()));
         else if (option == "--time")
             seconds = std::atof(value.c_str());
+        else if (option == "--portfolio")
+            members = std::max(1, std::atoi(value.c_str()));
         else if (option == "--traces")
             dir = value;
         else if (option == "--replay")
@@ -145,5 +151,5 @@ int main(int argc, char** argv) {
     uint64_t first = std::strtoull(seeds.c_str(), nullptr, 10);
     long count = std::atol(seeds.c_str() + colon + 1);
     if (count == 0 && seconds <= 0) return usage();
-    return runSeeds(first, count, jobs, seconds, dir);
+    return runSeeds(first, count, jobs, seconds, dir, members);
 }

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <kindsat/portfolio.h>
+
 #include "sequences.h"
 #include "support/add_line.h"
 #include "support/run.h"
@@ -72,9 +74,10 @@ struct Failure {
     throw Failure{what, detail};
 }
 
-// A trace being run: the engine, and what the checks know of it.
-struct Run {
-    Engine engine;
+// A trace being run: the engine (or a portfolio of engines), and what the checks know of it.
+template <class Solver> struct Run {
+    static constexpr bool portfolio = std::is_same_v<Solver, Portfolio>;
+    Solver engine;
     Search search = Search::Modern; // the engine's default
     Problem problem;                // the lines the engine took
     std::set<int> named;
@@ -99,6 +102,7 @@ struct Run {
     std::string callback_fault; // callbacks may not throw: they leave what they saw here
     Outcome outcome;
 
+    template <class... Args> explicit Run(Args... args) : engine(args...) {}
     ~Run() {
         if (!proof_path.empty()) unlink(proof_path.c_str());
     }
@@ -112,6 +116,7 @@ struct Run {
     void checkLearnt();
     void checkProof();
     void call(const std::string& text);
+    void callEngine(const std::string& op, std::istream& in, const std::string& text);
 };
 
 // The error of a list of literals: the first 0 or number above 2^30 in it decides.
@@ -122,7 +127,7 @@ ErrorCode literalsError(const std::vector<int>& lits) {
     return ErrorCode::None;
 }
 
-void Run::add(const Line& line) {
+template <class Solver> void Run<Solver>::add(const Line& line) {
     Error e = addLine(engine, line);
     // Every list of valid literals is a clause or an xor line; the other kinds are judged by
     // the engine.
@@ -137,7 +142,7 @@ void Run::add(const Line& line) {
     countVars(problem);
 }
 
-void Run::setImport(const std::string& kind) {
+template <class Solver> void Run<Solver>::setImport(const std::string& kind) {
     auto next = [this](std::vector<int>& clause, int& glue) {
         if (!clause.empty() || glue != 0)
             callback_fault = "import callback given a clause that is not empty";
@@ -159,7 +164,7 @@ void Run::setImport(const std::string& kind) {
         engine.setImport(std::function<bool(std::vector<int>&)>());
 }
 
-void Run::setLearn(int max, const std::string& kind) {
+template <class Solver> void Run<Solver>::setLearn(int max, const std::string& kind) {
     if (kind == "off") {
         engine.setLearn(0, std::function<void(const std::vector<int>&)>());
         engine.setLearn(0, std::function<void(const std::vector<int>&, int)>());
@@ -173,7 +178,7 @@ void Run::setLearn(int max, const std::string& kind) {
         });
 }
 
-void Run::checkModel() {
+template <class Solver> void Run<Solver>::checkModel() {
     Model model(size_t(problem.var_count), -1);
     int vars = problem.var_count;
     for (int lit : assumptions) vars = std::max(vars, std::abs(lit));
@@ -195,7 +200,7 @@ void Run::checkModel() {
             fail("model breaks an assumption", std::to_string(lit));
 }
 
-void Run::checkUnsatisfiable() {
+template <class Solver> void Run<Solver>::checkUnsatisfiable() {
     std::vector<int> failed;
     for (int lit : assumptions)
         if (engine.failed(lit)) failed.push_back(lit);
@@ -215,7 +220,7 @@ void Run::checkUnsatisfiable() {
     }
 }
 
-void Run::checkLearnt() {
+template <class Solver> void Run<Solver>::checkLearnt() {
     for (size_t i = 0; i < learnt.size(); i++) {
         const std::vector<int>& clause = learnt[i].clause;
         int glue = learnt[i].glue;
@@ -238,7 +243,7 @@ const std::string& dratTrim() {
     return path;
 }
 
-void Run::checkProof() {
+template <class Solver> void Run<Solver>::checkProof() {
     if (proof_path.empty()) return;
     if (Error e = engine.closeProof()) fail("closeProof cannot write the proof", e.message);
     if (!proof_from_start || !refuted || imported || dratTrim().empty()) return;
@@ -254,7 +259,7 @@ void Run::checkProof() {
     fail("drat-trim does not verify the proof", "no verdict: " + check.err);
 }
 
-void Run::solve() {
+template <class Solver> void Run<Solver>::solve() {
     terminate_asked = 0;
     terminated = false;
     // The interrupt comes from a second thread while the solve runs; not at all when the solve
@@ -302,7 +307,7 @@ void Run::solve() {
     assumptions.clear();
 }
 
-void Run::call(const std::string& text) {
+template <class Solver> void Run<Solver>::call(const std::string& text) {
     std::istringstream in(text);
     std::string op;
     in >> op;
@@ -312,11 +317,16 @@ void Run::call(const std::string& text) {
             for (int d; in >> d;) line.numbers.push_back(d);
             return add(line);
         }
-    if (op == "search") {
+    if (op == "portfolio") {
+        // The run was made a portfolio's for this line, the trace's first.
+    } else if (op == "search") {
         std::string name;
         in >> name;
         search = name == "modern" ? Search::Modern : Search::Classic;
-        engine.setSearch(search);
+        if constexpr (portfolio)
+            fail("a call that a portfolio does not have", text);
+        else
+            engine.setSearch(search);
     } else if (op == "option") {
         std::string name;
         double value;
@@ -329,11 +339,6 @@ void Run::call(const std::string& text) {
                 : ErrorCode::None;
         if (engine.setOption(name, value).code != expected)
             fail("setOption answers with the wrong error", text);
-    } else if (op == "phase") {
-        int lit;
-        in >> lit;
-        if (engine.setPhase(lit).code != literalsError({lit}))
-            fail("setPhase answers with the wrong error", std::to_string(lit));
     } else if (op == "assume") {
         int lit;
         in >> lit;
@@ -344,25 +349,6 @@ void Run::call(const std::string& text) {
         if (!e && engine.verdict() != Verdict::Unknown)
             fail("an answer left standing after an assume");
         assumption_refused = assumption_refused || e;
-    } else if (op == "import-kind") {
-        std::string kind;
-        in >> kind;
-        setImport(kind);
-    } else if (op == "import") {
-        int glue;
-        std::vector<int> clause;
-        in >> glue;
-        for (int d; in >> d;) clause.push_back(d);
-        if (!follows(problem, clause)) {
-            outcome.invalid = true;
-            fail("imported clause does not follow from the constraints", litsText(clause));
-        }
-        imports.emplace_back(clause, glue);
-    } else if (op == "learn") {
-        int max;
-        std::string kind;
-        in >> max >> kind;
-        setLearn(max, kind);
     } else if (op == "terminate") {
         std::string after;
         in >> after;
@@ -383,6 +369,44 @@ void Run::call(const std::string& text) {
     } else if (op == "clear-interrupt") {
         engine.clearInterrupt();
         interrupted = false;
+    } else if (op == "clear-interrupt") {
+        engine.clearInterrupt();
+        interrupted = false;
+    } else if (op == "solve")
+        solve();
+    else if constexpr (portfolio)
+        fail("a call that a portfolio does not have", text);
+    else
+        callEngine(op, in, text);
+}
+
+// The calls of an Engine that a Portfolio does not have.
+template <class Solver>
+void Run<Solver>::callEngine(const std::string& op, std::istream& in, const std::string& text) {
+    if (op == "phase") {
+        int lit;
+        in >> lit;
+        if (engine.setPhase(lit).code != literalsError({lit}))
+            fail("setPhase answers with the wrong error", std::to_string(lit));
+    } else if (op == "import-kind") {
+        std::string kind;
+        in >> kind;
+        setImport(kind);
+    } else if (op == "import") {
+        int glue;
+        std::vector<int> clause;
+        in >> glue;
+        for (int d; in >> d;) clause.push_back(d);
+        if (!follows(problem, clause)) {
+            outcome.invalid = true;
+            fail("imported clause does not follow from the constraints", litsText(clause));
+        }
+        imports.emplace_back(clause, glue);
+    } else if (op == "learn") {
+        int max;
+        std::string kind;
+        in >> max >> kind;
+        setLearn(max, kind);
     } else if (op == "proof") {
         std::string format;
         in >> format;
@@ -408,22 +432,18 @@ void Run::call(const std::string& text) {
         engine = std::move(moved);
         if (engine.statistics().conflicts != statistics.conflicts)
             fail("a moved engine lost its statistics");
-    } else if (op == "solve")
-        solve();
-    else
+    } else
         fail("unknown call", text);
 }
 
-} // namespace
-
-Outcome runTrace(const Trace& trace) {
-    Run run;
+template <class Solver, class... Args> Outcome runWith(const Trace& trace, Args... args) {
+    Run<Solver> run(args...);
     for (size_t i = 0; i <= trace.size(); i++) {
         if (i < trace.size() && (trace[i].empty() || trace[i][0] == '#')) continue;
         try {
             if (i < trace.size())
                 run.call(trace[i]);
-            else
+            else if constexpr (!Run<Solver>::portfolio)
                 run.checkProof();
         } catch (const Failure& f) {
             run.outcome.failure = f.what;
@@ -437,6 +457,18 @@ Outcome runTrace(const Trace& trace) {
         }
     }
     return run.outcome;
+}
+
+} // namespace
+
+// A trace whose first call is "portfolio N" runs on a portfolio of N members.
+Outcome runTrace(const Trace& trace) {
+    for (const std::string& line : trace) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("portfolio ", 0) == 0) return runWith<Portfolio>(trace, std::stoi(line.substr(10)));
+        break;
+    }
+    return runWith<Engine>(trace);
 }
 
 Trace shrinkTrace(const Trace& trace, const std::string& failure) {

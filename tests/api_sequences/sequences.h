@@ -6,6 +6,7 @@
 //   import-kind plain|glued|none                        import GLUE LITS...
 //   learn MAX plain|glued|off   terminate AFTER|off     interrupt MICROSECONDS|now
 //   clear-interrupt             proof text|binary       move        solve
+//   portfolio MEMBERS (first: the calls go to a Portfolio)
 //
 // "import" queues a clause that follows from the constraints, for the import callback to hand
 // over; "interrupt" sends the interrupt from a second thread during the next solve (at once
@@ -27,8 +28,9 @@ namespace kindsat::test {
 using Trace = std::vector<std::string>;
 
 // The sequence of one seed: a random problem of any kind mix, added over several solves with
-// calls of every other kind between them.
-Trace drawTrace(uint64_t seed);
+// calls of every other kind between them; with members above 1, on a portfolio of that many
+// (its first call "portfolio N"), with the calls a portfolio has.
+Trace drawTrace(uint64_t seed, int members = 1);
 
 struct Outcome {
     std::string failure; // empty when every answer checked; else what went wrong, in short

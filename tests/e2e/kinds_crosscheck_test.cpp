@@ -101,7 +101,8 @@ TEST(Kinds, ReadmeExampleUsesEveryKindAndItsModelHolds) {
 TEST(Kinds, RandomProblemsAgreeWithCadicalAndBruteForce) {
     std::string cadical = findProgram("cadical");
     if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
-    for (const char* search : {"--search=classic", "--search=modern"}) {
+    // The portfolio of four modern searches too, whose members share clauses.
+    for (const char* search : {"--search=classic", "--search=modern", "--threads=4"}) {
         SCOPED_TRACE(search);
         Solvers solvers{KINDSAT_BINARY, cadical, {search}};
         int verdicts[2] = {};
