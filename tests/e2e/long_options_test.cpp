@@ -507,11 +507,14 @@ TEST(LongOptions, CubeVerdictsAgreeWithCadical) {
     std::string cadical = findProgram("cadical");
     if (cadical.empty()) GTEST_SKIP() << "needs cadical on PATH";
     int verdicts[2] = {};
-    for (uint64_t seed = 1; seed <= 30; seed++) {
-        std::string text = randomCubes(seed, 40, 180, 6);
+    // Each cube on one search, and on a portfolio of three.
+    for (uint64_t seed = 1; seed <= 60; seed++) {
+        std::string text = randomCubes((seed + 1) / 2, 40, 180, 6);
         SCOPED_TRACE(text);
         TempFile file(text, ".icnf");
-        RunResult ours = runKindsat({file.path(), "--competition"});
+        std::vector<std::string> args{file.path(), "--competition"};
+        if (seed % 2 == 0) args.push_back("--threads=3");
+        RunResult ours = runKindsat(args);
         RunResult theirs = runProgram({cadical, "-q", file.path()});
         ASSERT_TRUE(ours.exit_code == 10 || ours.exit_code == 20) << ours.out;
         EXPECT_EQ(ours.exit_code, theirs.exit_code);
