@@ -132,7 +132,8 @@ def measure(cmd, timeout, out_path):
 
 def behaviour(text):
     """kindsat's behaviour from its report: the counters, the model line and the verdict (the
-    whole text where there is no verdict), and the CPU time it reports."""
+    whole text where there is no verdict), the portfolio's line after a run with --threads, and
+    the CPU time it reports."""
     entry, cpu = {}, None
     lines = text.splitlines()
     for k, line in enumerate(lines):
@@ -147,6 +148,8 @@ def behaviour(text):
             entry["model"] = model if len(model) <= 4096 else "sha256 " + hashlib.sha256(model.encode()).hexdigest()
         elif line in WORDS:
             entry["verdict"] = line
+        elif line.startswith("portfolio "):
+            entry["portfolio"] = line.split(":", 1)[1].strip()
     if "verdict" not in entry:
         entry["output"] = text  # errors: the whole text is the result
     return entry, cpu
