@@ -2,6 +2,7 @@
 // handed to every member, and a solve that races them with the clause exchange between them.
 #include "kindsat/portfolio.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "constraints/kinds.h"
