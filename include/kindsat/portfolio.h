@@ -18,7 +18,7 @@ namespace kindsat {
 
 class KINDSAT_API Portfolio {
   public:
-    // members engines; 0 means one per core available to the process.
+    // members engines; 0 (or less) means one per core available to the process.
     explicit Portfolio(int members = 0);
     ~Portfolio();
     Portfolio(const Portfolio&) = delete;

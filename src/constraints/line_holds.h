@@ -92,8 +92,7 @@ class LineRecord {
         };
         bool held = true;
         forEach([&](Kind kind, std::span<const int> numbers) {
-            for (int d : lineLiterals(kind, numbers))
-                held = held && std::abs(d) <= model.size();
+            for (int d : lineLiterals(kind, numbers)) held = held && std::abs(d) <= model.size();
             held = held && lineHolds(kind, numbers, is_true);
         });
         return held;

@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
     int members = memberCount(options.threads);
     if (members > 1 && !options.proof.empty()) {
         if (S->verbosity >= 1)
-            std::printf("%sPortfolio -- one search only, since a proof holds one search's clauses\n",
-                        report.prefix());
+            std::printf(
+                "%sPortfolio -- one search only, since a proof holds one search's clauses\n",
+                report.prefix());
         members = 1;
     }
     if (members > 1) reader->keep_lines = true;

@@ -46,9 +46,8 @@ void ProgramPortfolio::connect(Member& m) {
         if (glue > ClauseExchange::max_glue || clause.size() > ClauseExchange::max_length) return;
         m.learnt.clear();
         for (int i = 0; i < clause.size(); i++) m.learnt.push(toNumber(clause[i]));
-        m.portfolio->exchange_.offer(m.number,
-                                     std::span<const int>(m.learnt.data, size_t(m.learnt.size())),
-                                     glue);
+        m.portfolio->exchange_.offer(
+            m.number, std::span<const int>(m.learnt.data, size_t(m.learnt.size())), glue);
     };
     S.learn_state = &m;
     S.import = [](void* member, Vec<int>& numbers) {

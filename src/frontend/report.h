@@ -35,8 +35,7 @@ class Report {
     int trivial() const;
     // The counters, the model when there is one, and the verdict; returns the exit code. After
     // a portfolio's run, the counters are its winner's and one line more follows them.
-    int result(const Solver& S, Verdict verdict,
-               const PortfolioSummary* portfolio = nullptr) const;
+    int result(const Solver& S, Verdict verdict, const PortfolioSummary* portfolio = nullptr) const;
 
   private:
     bool competition_;

@@ -1,26 +1,19 @@
 // What makes the members of a portfolio search differently. Member 0 is the search as it
 // stands; each later one takes its own seed (which shuffles the modern search's first order and
-// steers its random choices) and a row of this list, which repeats past its end:
-//   1  starts in the stable mode (target phases, Luby restarts) instead of the focused one
-//   2  decides false first
-//   3  no variable elimination
-//   4  modes three times as long
-//   5  walks ten times as long
-//   6  its first 1000 decisions at random
-//   7  substitutes equivalent literals
+// steers its random choices) and a row of this list, which repeats past its end.
 #include "global/sort.h"
 #include "portfolio/portfolio.h"
 
 namespace kindsat {
 
 static const std::vector<std::vector<SettingValue>> rows = {
-    {{"stable", 1}},
-    {{"phase", 0}},
-    {{"eliminate", 0}},
-    {{"mode-length", 3000}},
-    {{"walk-effort", 1}},
-    {{"random-decisions", 1000}},
-    {{"substitute", 1}},
+    {{"stable", 1}},              // 1: starts in the stable mode (target phases, Luby restarts)
+    {{"phase", 0}},               // 2: decides false first
+    {{"eliminate", 0}},           // 3: no variable elimination
+    {{"mode-length", 3000}},      // 4: modes three times as long
+    {{"walk-effort", 1}},         // 5: walks ten times as long
+    {{"random-decisions", 1000}}, // 6: its first 1000 decisions at random
+    {{"substitute", 1}},          // 7: substitutes equivalent literals
 };
 
 std::vector<SettingValue> diversification(int member, int64_t seed) {

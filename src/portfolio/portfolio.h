@@ -52,13 +52,13 @@ class ClauseExchange {
     // Each member's own part, touched by its thread alone; apart in memory so that the members'
     // writes do not share a cache line.
     struct alignas(64) Member {
-        int64_t read_at = 0;       // the ring's position up to which it has taken
-        std::vector<int> batch;    // the records taken out in the last fetch
-        size_t batch_at = 0;       // the next record in batch
-        int64_t offered = 0;       // clauses offered that passed the glue and length bounds
-        int64_t exported = 0;      // of those, put in the ring
-        int64_t imported = 0;      // clauses taken
-        int64_t filtered = 0;      // clauses left out as offered before
+        int64_t read_at = 0;    // the ring's position up to which it has taken
+        std::vector<int> batch; // the records taken out in the last fetch
+        size_t batch_at = 0;    // the next record in batch
+        int64_t offered = 0;    // clauses offered that passed the glue and length bounds
+        int64_t exported = 0;   // of those, put in the ring
+        int64_t imported = 0;   // clauses taken
+        int64_t filtered = 0;   // clauses left out as offered before
         std::chrono::steady_clock::duration busy{};
     };
 
@@ -85,7 +85,8 @@ struct SettingValue {
 };
 std::vector<SettingValue> diversification(int member, int64_t seed);
 
-// The member count that threads asks for: threads itself, or one per available core for 0.
+// The member count that threads asks for: threads itself, or one per available core for 0 or
+// less.
 int memberCount(int64_t threads);
 
 // Runs solve(k) for each of members members, member 0 on the calling thread and the others in

@@ -149,8 +149,8 @@ Trace drawTrace(uint64_t seed, int members) {
         countVars(accepted);
         for (int k = random.below(5); k > 0; k--) {
             int call = random.below(12);
-            if (portfolio && (call == 0 || call == 3 || call == 4 || call == 5 || call == 6 ||
-                              call == 9))
+            if (portfolio &&
+                (call == 0 || call == 3 || call == 4 || call == 5 || call == 6 || call == 9))
                 continue;
             switch (call) {
             case 0:

@@ -465,7 +465,8 @@ template <class Solver, class... Args> Outcome runWith(const Trace& trace, Args.
 Outcome runTrace(const Trace& trace) {
     for (const std::string& line : trace) {
         if (line.empty() || line[0] == '#') continue;
-        if (line.rfind("portfolio ", 0) == 0) return runWith<Portfolio>(trace, std::stoi(line.substr(10)));
+        if (line.rfind("portfolio ", 0) == 0)
+            return runWith<Portfolio>(trace, std::stoi(line.substr(10)));
         break;
     }
     return runWith<Engine>(trace);

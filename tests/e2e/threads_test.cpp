@@ -85,14 +85,16 @@ TEST(Threads, LimitsHoldPerMemberOrForTheRun) {
         runKindsat({hard.path(), "--threads=4", "--conflicts=50", "--counting=off"});
     EXPECT_NE(counted.out.find("MODEL:\n\nUNKNOWN\n"), std::string::npos);
     EXPECT_EQ(counter(counted.out, "conflicts"), 50);
-    EXPECT_NE(portfolioLine(counted.out).find("none of 4 members answered; in all: 4 starts, 200 "
-                                              "conflicts"),
+    EXPECT_NE(portfolioLine(counted.out)
+                  .find("none of 4 members answered; in all: 4 starts, 200 "
+                        "conflicts"),
               std::string::npos)
         << counted.out;
     // --time is the wall time of the whole run, and a signal stops every member.
     auto start = std::chrono::steady_clock::now();
     RunResult timed = runKindsat({hard.path(), "--threads=4", "--time=0.5", "--counting=off"});
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(timed.out.find("MODEL:\n\nUNKNOWN\n"), std::string::npos);
     EXPECT_LT(seconds, 5.0);
     RunResult stopped =
