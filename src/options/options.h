@@ -46,8 +46,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(proof_format, ProofFormat, ProofFormatValue::binary, 0, 0, program,                          \
       "the proof's format, binary or text")                                                        \
     X(threads, Int, 1, 0, 1024, program,                                                           \
-      "N modern searches at once that share learnt clauses, each set apart (0: one per core); "    \
-      "the first answer ends the run, --conflicts holds per search")                               \
+      "N modern searches at once that share learnt clauses; the first answer wins (0: one per "    \
+      "core)")                                                                                     \
     X(time, Seconds, no_time_limit, 0, no_time_limit, both,                                        \
       "stop the search after SECONDS of wall-clock time")                                          \
     X(conflicts, Int, no_count_limit, 0, no_count_limit, both,                                     \
