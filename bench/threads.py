@@ -1,8 +1,9 @@
 """The portfolio study: kindsat's modern search with --threads=N for several N side by side on
 one set, in one run: solved counts and PAR-2, the speed-up over one search on the problems it
-takes at least --min-seconds on (satisfiable and unsatisfiable apart), the clauses exported,
-imported and filtered, the share of CPU time spent sharing, and the peak memory against N
-times one search's.
+takes at least --min-seconds on (satisfiable and unsatisfiable apart), in wall time and in the
+conflicts the winner needed against one search's (which a machine shared with other work
+leaves as they are), the clauses exported, imported and filtered, the share of CPU time spent
+sharing, and the peak memory against N times one search's.
 
     python3 bench/threads.py [--set structured|hard] [--only a,b] [--threads 1,2,4,8]
                              [--timeout S] [--jobs N] [--min-seconds S] [--kindsat PATH]
@@ -65,7 +66,7 @@ def main():
         row = {"family": p.family.removeprefix("corpus/"), "problem": p.name, "solver": "threads-%d" % n,
                "wall_s": "%.3f" % r.wall, "cpu_s": "%.2f" % (r.cpu or 0), "maxrss_kb": r.maxrss_kb or "",
                "verdict": r.verdict or "", "status": r.status, "expected": p.expected or "",
-               "exported": int(exported), "imported": int(imported), "filtered": int(filtered),
+               "conflicts": (r.behaviour or {}).get("conflicts", ""), "exported": int(exported), "imported": int(imported), "filtered": int(filtered),
                "sharing_s": "%.3f" % sharing}
         if r.verdict and p.expected and r.verdict != p.expected:
             row["status"] = "wrong"
@@ -99,6 +100,21 @@ def speedups(rows, counts, args):
             ratios = [t[("threads-1",) + k] / t[("threads-%d" % n,) + k] for k in ps]
             sums = sum(t[("threads-1",) + k] for k in ps) / sum(t[("threads-%d" % n,) + k] for k in ps)
             lines.append("| %d | %s | %d | %.2f | %.2f |" % (n, v, len(ps), runner.geomean(ratios), sums))
+    # The winner's conflicts against one search's, on the problems both solved.
+    conflicts = {(r["solver"], r["family"], r["problem"]): r["conflicts"] for r in rows if r["status"] == "ok"}
+    lines += ["", "The same problems, one search's conflicts over the winner's (both solved):", "",
+              "| threads | verdict | problems | geometric mean | sum of one search / sum of the winner |",
+              "|---:|---|---:|---:|---:|"]
+    for n in counts[1:] if counts[0] == 1 else []:
+        for v in ("SAT", "UNSAT", "all"):
+            ps = [k for k in base if (v == "all" or verdict[k] == v) and conflicts.get(("threads-1",) + k)
+                  and conflicts.get(("threads-%d" % n,) + k)]
+            if not ps:
+                continue
+            one = [conflicts[("threads-1",) + k] for k in ps]
+            won = [max(1, conflicts[("threads-%d" % n,) + k]) for k in ps]
+            lines.append("| %d | %s | %d | %.2f | %.2f |" % (
+                n, v, len(ps), runner.geomean([a / b for a, b in zip(one, won)]), sum(one) / sum(won)))
     return "\n".join(lines) + "\n"
 
 
