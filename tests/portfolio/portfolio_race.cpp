@@ -1,5 +1,6 @@
 // Four members of a portfolio that share clauses, interrupted from another thread mid-solve,
-// then solving to the end, under assumptions and with a terminate callback: a plain run checks
+// then solving to the end, under assumptions and with a terminate callback, and eight on clauses
+// alone, each diversification among them: a plain run checks
 // the answers, and .ci/run runs it built with ThreadSanitizer, which fails it on any data race.
 // No GoogleTest, so that the sanitizer build compiles only the library and this file.
 #include <kindsat/portfolio.h>
@@ -86,6 +87,16 @@ int main() {
     if (assumed == Verdict::Satisfiable)
         for (int x = 1; x <= 3; x++)
             expect(portfolio.value(x) == Value::True, "an assumption broken");
+
+    // Clauses only: the members eliminate variables (but one), one substitutes, and the models
+    // come back through the elimination's extension.
+    Problem plain = randomProblem(11, 150, 600);
+    Portfolio clauses_only(8);
+    for (const auto& c : plain.clauses) expect(!clauses_only.addClause(c), "addClause refused");
+    Verdict plain_verdict = clauses_only.solve();
+    expect(plain_verdict != Verdict::Unknown, "no answer on clauses only");
+    if (plain_verdict == Verdict::Satisfiable)
+        expect(holds(clauses_only, plain), "the model breaks a clause");
 
     std::printf("portfolio_race: first %d, then %d, under assumptions %d; %lld exported, %lld "
                 "imported, %lld filtered\n",
