@@ -32,7 +32,8 @@ class ProgramPortfolio {
     PortfolioSummary summary() const;
 
   private:
-    struct Member {
+    // Apart in memory, as each member's thread writes its own scratch.
+    struct alignas(64) Member {
         Solver* solver = nullptr; // member 0's is the caller's
         std::unique_ptr<Constraint> prototypes[kind_count];
         Vec<Lit> assumptions;
