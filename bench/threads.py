@@ -11,12 +11,13 @@ sharing, and the peak memory against N times one search's.
 
 The structured set is every problem of the corpus families sc21, satrace2015 and industrial2;
 the hard set is hard.py's. Problems named on the command line replace the set. Writes
-PREFIX.csv (one row per run) and PREFIX-summary.md; every model is checked by kindsat-check and
+PREFIX-runs.csv as the runs finish, then PREFIX.csv (one row per run) and PREFIX-summary.md; every model is checked by kindsat-check and
 every verdict against the known one.
 """
 
 import argparse
 import concurrent.futures
+import csv
 import datetime
 import os
 import re
@@ -74,10 +75,20 @@ def main():
               flush=True)
         return row
 
-    # Each problem's runs one after the other, so that they see the machine alike.
+    # Each problem's runs one after the other, so that they see the machine alike. The rows go
+    # to PREFIX-runs.csv as they finish, so that a study cut short keeps what it measured.
     todo = [(n, p) for p in chosen for n in counts]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        rows = list(pool.map(one, todo))
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+    with open(args.out + "-runs.csv", "w", newline="") as f, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        writer = None
+        rows = []
+        for row in pool.map(one, todo):
+            writer = writer or csv.DictWriter(f, fieldnames=list(row))
+            if not rows:
+                writer.writeheader()
+            writer.writerow(row)
+            f.flush()
+            rows.append(row)
     text = runner.par2_tables(rows, solvers, args.timeout) + "\n" + speedups(rows, counts, args) + "\n" + sharing(rows, counts)
     return runner.write_results(rows, args.out, text)
 
