@@ -8,11 +8,13 @@ sharing, and the peak memory against N times one search's.
     python3 bench/threads.py [--set structured|hard] [--only a,b] [--threads 1,2,4,8]
                              [--timeout S] [--jobs N] [--min-seconds S] [--kindsat PATH]
                              [--out PREFIX] [problems relative to the corpus ...]
+    python3 bench/threads.py --from RUNS.csv [--timeout S] [--min-seconds S] [--out PREFIX]
 
 The structured set is every problem of the corpus families sc21, satrace2015 and industrial2;
 the hard set is hard.py's. Problems named on the command line replace the set. Writes
 PREFIX-runs.csv as the runs finish, then PREFIX.csv (one row per run) and PREFIX-summary.md; every model is checked by kindsat-check and
-every verdict against the known one.
+every verdict against the known one. --from makes the tables again from the rows of an earlier
+study (a PREFIX-runs.csv of one cut short, say), with the limit it ran under.
 """
 
 import argparse
@@ -45,11 +47,24 @@ def main():
     ap.add_argument("--threads", default="1,2,4,8")
     ap.add_argument("--min-seconds", type=float, default=10)
     ap.add_argument("--out", default=os.path.join(runner.RESULTS, "threads-" + datetime.date.today().isoformat()))
+    ap.add_argument("--from", dest="from_csv", help="the rows of an earlier study")
     ap.add_argument("problems", nargs="*")
     args = ap.parse_args()
+    if args.from_csv:
+        with open(args.from_csv, newline="") as f:
+            rows = list(csv.DictReader(f))
+        for r in rows:
+            for k in ("conflicts", "exported", "imported", "filtered"):
+                r[k] = int(r[k]) if r[k] else ""
+        counts = sorted({int(r["solver"].split("-")[1]) for r in rows})
+        # A study cut short: the problems with a run for every N.
+        runs = {}
+        for r in rows:
+            runs.setdefault((r["family"], r["problem"]), set()).add(r["solver"])
+        rows = [r for r in rows if len(runs[(r["family"], r["problem"])]) == len(counts)]
+        return summarise(rows, counts, args)
     paths = runner.programs(args)
     counts = [int(n) for n in args.threads.split(",")]
-    solvers = ["threads-%d" % n for n in counts]
     only = set(args.only.split(",")) if args.only else None
     if args.problems:
         chosen = problems.corpus_problems(",".join(args.problems))
@@ -89,7 +104,13 @@ def main():
             writer.writerow(row)
             f.flush()
             rows.append(row)
-    text = runner.par2_tables(rows, solvers, args.timeout) + "\n" + speedups(rows, counts, args) + "\n" + sharing(rows, counts)
+    return summarise(rows, counts, args)
+
+
+def summarise(rows, counts, args):
+    solvers = ["threads-%d" % n for n in counts]
+    text = (runner.par2_tables(rows, solvers, args.timeout) + "\n" + speedups(rows, counts, args) + "\n"
+            + sharing(rows, counts))
     return runner.write_results(rows, args.out, text)
 
 
@@ -131,19 +152,23 @@ def speedups(rows, counts, args):
 
 def sharing(rows, counts):
     """Per N: clauses exported, imported and filtered over all runs, the share of CPU time spent
-    in the exchange, and the median of each problem's peak memory over N times one search's."""
+    in the exchange, the median of the cores a run had (its CPU time over its wall time) and of
+    each problem's peak memory over N times one search's."""
     peak1 = {(r["family"], r["problem"]): int(r["maxrss_kb"]) for r in rows
              if r["solver"] == "threads-1" and r["maxrss_kb"]}
-    lines = ["| threads | exported | imported | filtered | sharing / CPU time | median peak memory / (N x one search's) |",
-             "|---:|---:|---:|---:|---:|---:|"]
+    lines = ["| threads | exported | imported | filtered | sharing / CPU time | median cores had | "
+             "median peak memory / (N x one search's) |",
+             "|---:|---:|---:|---:|---:|---:|---:|"]
     for n in counts:
         rs = [r for r in rows if r["solver"] == "threads-%d" % n]
         cpu = sum(float(r["cpu_s"]) for r in rs)
         memory = sorted(int(r["maxrss_kb"]) / (n * peak1[(r["family"], r["problem"])]) for r in rs
                         if r["maxrss_kb"] and (r["family"], r["problem"]) in peak1)
-        lines.append("| %d | %d | %d | %d | %.4f%% | %s |" % (
+        cores = sorted(float(r["cpu_s"]) / float(r["wall_s"]) for r in rs if float(r["wall_s"]) > 0)
+        lines.append("| %d | %d | %d | %d | %.4f%% | %s | %s |" % (
             n, sum(r["exported"] for r in rs), sum(r["imported"] for r in rs), sum(r["filtered"] for r in rs),
             100 * sum(float(r["sharing_s"]) for r in rs) / cpu if cpu else 0,
+            "%.2f" % cores[len(cores) // 2] if cores else "-",
             "%.2f" % memory[len(memory) // 2] if memory else "-"))
     return "\n".join(lines) + "\n"
 
