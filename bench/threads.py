@@ -152,8 +152,8 @@ def speedups(rows, counts, args):
 
 def sharing(rows, counts):
     """Per N: clauses exported, imported and filtered over all runs, the share of CPU time spent
-    in the exchange, the median of the cores a run had (its CPU time over its wall time) and of
-    each problem's peak memory over N times one search's."""
+    in the exchange, the median of the cores a run of a second or more had (its CPU time over its
+    wall time) and of each problem's peak memory over N times one search's."""
     peak1 = {(r["family"], r["problem"]): int(r["maxrss_kb"]) for r in rows
              if r["solver"] == "threads-1" and r["maxrss_kb"]}
     lines = ["| threads | exported | imported | filtered | sharing / CPU time | median cores had | "
@@ -164,7 +164,7 @@ def sharing(rows, counts):
         cpu = sum(float(r["cpu_s"]) for r in rs)
         memory = sorted(int(r["maxrss_kb"]) / (n * peak1[(r["family"], r["problem"])]) for r in rs
                         if r["maxrss_kb"] and (r["family"], r["problem"]) in peak1)
-        cores = sorted(float(r["cpu_s"]) / float(r["wall_s"]) for r in rs if float(r["wall_s"]) > 0)
+        cores = sorted(float(r["cpu_s"]) / float(r["wall_s"]) for r in rs if float(r["wall_s"]) >= 1)
         lines.append("| %d | %d | %d | %d | %.4f%% | %s | %s |" % (
             n, sum(r["exported"] for r in rs), sum(r["imported"] for r in rs), sum(r["filtered"] for r in rs),
             100 * sum(float(r["sharing_s"]) for r in rs) / cpu if cpu else 0,
