@@ -39,47 +39,26 @@ Problem renumbered(const Problem& problem) {
 
 namespace {
 
-// A prototype that keeps the numbers of each line of its kind and makes no object. It rejects
-// the lines the real kind rejects, with the real kind's check. Each line also goes to the real
-// kind in a solver of its own, which finds the conflict at level 0 where kindsat stops reading.
-class RecordingKind : public Constraint {
-  public:
-    RecordingKind(Kind kind, Solver& solver, ReadResult& result)
-        : kind_(kind), real_(newPrototype(kind)), solver_(solver), result_(result) {}
-
-    bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
-        *out = nullptr;
-        if (!checkLine(kind_, S, ints)) return false;
-        result_.problem.lines.push_back(
-            Line{kind_, std::vector<int>(ints + 0, ints + ints.size())});
-        if (solver_.ok) {
-            Constraint* made = nullptr;
-            solver_.ok = real_->create(solver_, ints, &made);
-            if (made != nullptr) solver_.constraints.push(made);
-            if (!solver_.ok) result_.trivial_after = result_.problem.lines.size();
-        }
-        return true;
-    }
-    // A prototype is never used as a constraint.
-    void remove(Solver&, bool) override {}
-    bool propagate(Solver&, Lit, bool&) override { return true; }
-    void explain(Solver&, Lit, Vec<Lit>&) override {}
-    void explainBefore(Solver&, Lit, Vec<Lit>&) override {}
-    const char* name() override { return kindName(kind_); }
-
-  private:
-    Kind kind_;
-    std::unique_ptr<Constraint> real_;
-    Solver& solver_;
-    ReadResult& result_;
-};
-
+// Every line is kept with its numbers, unless the real kind's check rejects it. Each line also
+// goes to the real kind in a solver of its own, which finds the conflict at level 0 where kindsat
+// stops reading.
 ReadResult readWith(const std::function<ParseStatus(ProblemReader&, Solver&)>& parse) {
     ReadResult result;
     Solver S, kindsat;
+    std::unique_ptr<Constraint> real[kind_count];
+    for (int k = 0; k < kind_count; k++) real[k].reset(newPrototype(Kind(k)));
     ProblemReader reader;
-    for (int k = 0; k < kind_count; k++)
-        reader.registerKind(new RecordingKind(Kind(k), kindsat, result));
+    registerLineTakers(reader, [&](Solver& reading, Kind kind, Vec<int>& ints) {
+        if (!checkLine(kind, reading, ints)) return false;
+        result.problem.lines.push_back(Line{kind, std::vector<int>(ints + 0, ints + ints.size())});
+        if (kindsat.ok) {
+            Constraint* made = nullptr;
+            kindsat.ok = real[int(kind)]->create(kindsat, ints, &made);
+            if (made != nullptr) kindsat.constraints.push(made);
+            if (!kindsat.ok) result.trivial_after = result.problem.lines.size();
+        }
+        return true;
+    });
     ParseStatus status = parse(reader, S);
     if (status == ParseStatus::SyntaxError) result.error = reader.errorText();
     // The reader's last step, on the problem as kindsat builds it.

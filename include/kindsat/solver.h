@@ -33,9 +33,12 @@ enum class ErrorCode {
     UnknownOption, // setOption: no setting of that name
     BadValue,      // setOption: a value outside the setting's range, or not whole
     ProofFile,     // writeProof, closeProof: the proof file cannot be opened or written
+    ProblemFile,   // readProblem: the problem file cannot be opened or read
+    Syntax,        // readProblem: the problem file has a syntax error
 };
 
-// A refused input changes nothing. True when there is an error.
+// A refused input changes nothing. True when there is an error. The message of readProblem's
+// errors stays valid until the engine's next readProblem; every other message for good.
 struct Error {
     ErrorCode code = ErrorCode::None;
     const char* message = "";
@@ -75,8 +78,22 @@ class KINDSAT_API Engine {
     Error addXor(const std::vector<int>& lits);
     Error addMatrix(const std::vector<int>& numbers);
 
+    // Adds every line of a problem file as the adds above take them, in the order of the file:
+    // clauses and kind lines (a kind that is not known is dropped, as the program drops it),
+    // from path or, for "-", standard input, plain or compressed (gzip, xz, bzip2, zstd where
+    // built in). The file is read as the program reads it, up to the first line that leaves
+    // the constraints without a model. A file that cannot be opened or read adds nothing; after
+    // a syntax error the lines before it stay added. The problem line and cube lines are not
+    // read.
+    Error readProblem(const std::string& path);
+
     // Holds for the next solve only.
     Error assume(int lit);
+
+    // The largest variable that a constraint or an assumption has named (0 before any), and
+    // the constraints added (clauses and kind lines, one each): what a model's user counts.
+    int maxVariable() const;
+    int64_t constraintCount() const;
 
     // Learnt clauses and activities carry over from one solve to the next. Limits for the next
     // solve only, after which it answers Unknown: setOption("conflicts", n) stops it after its

@@ -4,10 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <utility>
 
 #include "constraints/kinds.h"
 #include "constraints/line_holds.h"
+#include "frontend/input.h"
+#include "frontend/reader.h"
 #include "kindsat/solver.h"
 #include "proof/proof.h"
 #include "search/install.h"
@@ -23,6 +27,9 @@ struct Engine::State {
     Vec<Lit> assumptions; // for the next solve
     Vec<Lit> restored;    // scratch of add: the literals a line may name
     bool assumption_refused = false;
+    int max_variable = 0;
+    int64_t constraint_count = 0;
+    std::string read_error; // the message of readProblem's last error
     Verdict verdict = Verdict::Unknown;
     std::vector<int> failed; // sorted
     std::function<bool()> stop;
@@ -47,7 +54,8 @@ struct Engine::State {
         solver.settings = libraryDefaults();
         solver.stop_request = &interrupt_request;
     }
-    Error add(Kind kind, const std::vector<int>& numbers);
+    Error add(Kind kind, std::span<const int> numbers);
+    Error read(const std::string& path);
     void tellLearnt(const Vec<Lit>& clause, int glue);
     bool nextImported(Vec<int>& numbers);
     void connectLearn();
@@ -65,7 +73,7 @@ static Error checkNumber(int d) {
 
 static const Error too_large{ErrorCode::TooLarge, "Not enough memory for a variable this large"};
 
-Error Engine::State::add(Kind kind, const std::vector<int>& numbers) {
+Error Engine::State::add(Kind kind, std::span<const int> numbers) {
     for (int d : numbers)
         if (Error e = checkNumber(d)) return e;
     solver.backtrackTo(0); // a kind creates at level 0 only
@@ -95,6 +103,8 @@ Error Engine::State::add(Kind kind, const std::vector<int>& numbers) {
     if (out != nullptr) solver.constraints.push(out);
     if (!satisfiable) solver.ok = false;
     verdict = Verdict::Unknown;
+    constraint_count++;
+    for (int d : lineLiterals(kind, numbers)) max_variable = std::max(max_variable, std::abs(d));
 #ifndef NDEBUG
     lines.add(kind, numbers);
 #endif
@@ -160,6 +170,37 @@ Engine& Engine::operator=(Engine&& other) noexcept {
 KINDSAT_KINDS(KINDSAT_ENGINE_ADD)
 #undef KINDSAT_ENGINE_ADD
 
+// The reader walks the file as the program's does; each line it reads goes to add. A line that
+// add refuses is a syntax error, as in the program, unless it is beyond the memory.
+Error Engine::State::read(const std::string& path) {
+    Input input = readInput(path.c_str());
+    if (input.status != InputStatus::Ok) {
+        read_error = inputError(input, path.c_str()).substr(std::strlen("ERROR! "));
+        return {ErrorCode::ProblemFile, read_error.c_str()};
+    }
+    Error refused;
+    ProblemReader reader;
+    registerLineTakers(reader, [&](Solver& reading, Kind kind, Vec<int>& ints) {
+        refused = add(kind, std::span<const int>(ints.data, size_t(ints.size())));
+        if (refused) reading.malformed = refused.message;
+        return solver.ok;
+    });
+    Solver reading;
+    ParseStatus status = reader.parseAndFree(input.text.data, input.text.length, reading);
+    if (refused.code == ErrorCode::TooLarge) return refused;
+    if (status == ParseStatus::SyntaxError) {
+        read_error = path + ": " + reader.errorMessage();
+        return {ErrorCode::Syntax, read_error.c_str()};
+    }
+    return {};
+}
+
+Error Engine::readProblem(const std::string& path) { return state->read(path); }
+
+int Engine::maxVariable() const { return state->max_variable; }
+
+int64_t Engine::constraintCount() const { return state->constraint_count; }
+
 Error Engine::assume(int lit) {
     state->verdict = Verdict::Unknown;
     Error e = checkNumber(lit);
@@ -167,6 +208,7 @@ Error Engine::assume(int lit) {
         state->solver.beyond_memory = false;
         e = too_large;
     }
+    if (!e) state->max_variable = std::max(state->max_variable, std::abs(lit));
     // The next solve cannot answer the question asked, so it answers nothing.
     if (e) state->assumption_refused = true;
     return e;

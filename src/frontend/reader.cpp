@@ -30,6 +30,10 @@ void registerStandardKinds(ProblemReader& reader) {
     for (int k = 0; k < kind_count; k++) reader.registerKind(newPrototype(Kind(k)));
 }
 
+void registerLineTakers(ProblemReader& reader, const LineTaker::Take& take) {
+    for (int k = 0; k < kind_count; k++) reader.registerKind(new LineTaker(Kind(k), take));
+}
+
 Text readFile(FILE* file, bool (*stopped)()) {
     const size_t chunk = 65536;
     size_t capacity = chunk, length = 0;
@@ -341,15 +345,14 @@ bool ProblemReader::checkConstraint(int line, const char* kind) {
     return true;
 }
 
+std::string ProblemReader::errorMessage() const {
+    if (error_line > 0) return "Line " + std::to_string(error_line) + ": " + error;
+    if (error == nullptr) return std::string("Unexpected char: ") + error_char;
+    return error;
+}
+
 std::string ProblemReader::errorText() const {
-    std::string text = refused ? "ERROR! " : "PARSE ERROR! ";
-    if (error_line > 0)
-        text += "Line " + std::to_string(error_line) + ": " + error;
-    else if (error == nullptr)
-        text += std::string("Unexpected char: ") + error_char;
-    else
-        text += error;
-    return text + "\n";
+    return (refused ? "ERROR! " : "PARSE ERROR! ") + errorMessage() + "\n";
 }
 
 void ProblemReader::printError(FILE* out) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "constraints/constraint.h"
@@ -70,6 +71,8 @@ class ProblemReader {
     // "PARSE ERROR! ...", with its line feed, for the last syntax error; the offending byte
     // may be a zero byte.
     std::string errorText() const;
+    // errorText without "PARSE ERROR! " and the line feed.
+    std::string errorMessage() const;
     // Writes errorText.
     void printError(FILE* out) const;
 
@@ -112,6 +115,31 @@ void addLine(Solver& S, Constraint& prototype, Vec<int>& ints, int& unwatched);
 
 // Registers every kind of the problem format (constraints/kinds.h), in the table's order.
 void registerStandardKinds(ProblemReader& reader);
+
+// A prototype that builds nothing: it hands each line of its kind to take, for those who build
+// the problem elsewhere (the library, the tools). take answers false for a conflict, which ends
+// the reading, and may set S.malformed to refuse the line.
+class LineTaker : public Constraint {
+  public:
+    using Take = std::function<bool(Solver& S, Kind kind, Vec<int>& ints)>;
+    LineTaker(Kind kind, Take take) : Constraint(kind), take_(std::move(take)) {}
+    bool create(Solver& S, Vec<int>& ints, Constraint** out) override {
+        *out = nullptr;
+        return take_(S, kind(), ints);
+    }
+    // Never a constraint of a solver.
+    void remove(Solver&, bool) override {}
+    bool propagate(Solver&, Lit, bool&) override { return true; }
+    void explain(Solver&, Lit, Vec<Lit>&) override {}
+    void explainBefore(Solver&, Lit, Vec<Lit>&) override {}
+    const char* name() override { return kindName(kind()); }
+
+  private:
+    Take take_;
+};
+
+// Registers a LineTaker for every kind, in the table's order.
+void registerLineTakers(ProblemReader& reader, const LineTaker::Take& take);
 
 // The whole file; between chunks, and when a signal interrupts a read that waits, it gives up
 // (a null text) once stopped, when given, says so.
