@@ -1,0 +1,493 @@
+// The Python module kindsat: a Solver in the shape of PySAT's, over kindsat::Engine, whose
+// atmost, xor and matrix constraints are lines of their own rather than clauses. Every method
+// is a few calls of the C++ API; the engine's errors become Python exceptions with its message.
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kindsat/solver.h"
+
+namespace py = pybind11;
+using kindsat::Engine;
+using kindsat::ErrorCode;
+using kindsat::Value;
+using kindsat::Verdict;
+
+namespace {
+
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw py::error_already_set();
+}
+
+void check(const kindsat::Error& e, const std::string& context = "") {
+    if (!e) return;
+    std::string message = e.message + context;
+    switch (e.code) {
+    case ErrorCode::TooLarge:
+        raise(PyExc_MemoryError, message);
+    case ErrorCode::ProofFile:
+    case ErrorCode::ProblemFile:
+        raise(PyExc_OSError, message);
+    default:
+        raise(PyExc_ValueError, message);
+    }
+}
+
+// The integers of a Python iterable. One beyond an int is kept beyond the engine's range, so
+// that the engine refuses it with its own message.
+void readNumbers(py::handle items, std::vector<int>& out) {
+    out.clear();
+    py::object seq = py::reinterpret_steal<py::object>(
+        PySequence_Fast(items.ptr(), "expected an iterable of integers"));
+    if (!seq) throw py::error_already_set();
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(seq.ptr());
+    PyObject** item = PySequence_Fast_ITEMS(seq.ptr());
+    out.reserve(size_t(n));
+    for (Py_ssize_t i = 0; i < n; i++) {
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(item[i], &overflow);
+        if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+        if (overflow != 0 || v > INT_MAX || v < -INT_MAX) v = overflow < 0 || v < 0 ? -INT_MAX : INT_MAX;
+        out.push_back(int(v));
+    }
+}
+
+std::vector<int> numbersOf(py::handle items) {
+    std::vector<int> out;
+    readNumbers(items, out);
+    return out;
+}
+
+// A PySAT formula object (CNF) gives its clauses; any other iterable is the clauses.
+py::object clausesOf(py::handle formula) {
+    if (py::hasattr(formula, "clauses")) return formula.attr("clauses");
+    return py::reinterpret_borrow<py::object>(formula);
+}
+
+py::list literalList(const std::vector<int>& lits) {
+    py::list out(lits.size());
+    for (size_t i = 0; i < lits.size(); i++) out[i] = py::int_(lits[i]);
+    return out;
+}
+
+class Solver {
+  public:
+    explicit Solver(const std::string& search) : engine_(std::make_unique<Engine>()) {
+        if (search == "classic")
+            engine_->setSearch(kindsat::Search::Classic);
+        else if (search != "modern")
+            raise(PyExc_ValueError, "unknown search '" + search + "': 'modern' or 'classic'");
+    }
+
+    // Again after a delete does nothing.
+    void remove() {
+        if (solving_) raise(PyExc_RuntimeError, "the solver is solving in another thread");
+        engine_.reset();
+    }
+
+    void addClause(py::handle lits) {
+        Engine& e = live();
+        readNumbers(lits, numbers_);
+        check(e.addClause(numbers_));
+    }
+
+    void appendFormula(py::handle formula) {
+        Engine& e = live();
+        for (py::handle clause : clausesOf(formula)) {
+            readNumbers(clause, numbers_);
+            check(e.addClause(numbers_));
+        }
+    }
+
+    // At most k of lits: an atmost line, or for k = 0 a matrix whose one row is all false (an
+    // atmost line's bound cannot be 0). Below 0 nothing satisfies it.
+    void addAtMost(py::handle lits, long long k) {
+        Engine& e = live();
+        std::vector<int> given = numbersOf(lits);
+        atMostLine(e, given, k);
+    }
+
+    // At least k of the distinct literals: at most (their count - k) of their negations.
+    void addAtLeast(py::handle lits, long long k) {
+        Engine& e = live();
+        std::vector<int> given = numbersOf(lits);
+        atLeastLine(e, given, k);
+    }
+
+    void addEquals(py::handle lits, long long k) {
+        Engine& e = live();
+        std::vector<int> given = numbersOf(lits);
+        atMostLine(e, given, k);
+        atLeastLine(e, given, k);
+    }
+
+    // An odd number true: the xor with one literal negated; no literals, no way.
+    void addXor(py::handle lits, bool odd) {
+        Engine& e = live();
+        readNumbers(lits, numbers_);
+        if (odd && numbers_.empty()) return check(e.addClause({}));
+        if (odd) numbers_[0] = -numbers_[0];
+        check(e.addXor(numbers_));
+    }
+
+    // Each row holds one entry per column: True, False, or None for either.
+    void addMatrix(py::handle columns, py::handle rows) {
+        Engine& e = live();
+        std::vector<int> cols = numbersOf(columns);
+        std::vector<int> line{int(cols.size())};
+        line.insert(line.end(), cols.begin(), cols.end());
+        for (py::handle row : rows) {
+            size_t entries = 0;
+            for (py::handle entry : row) {
+                if (entry.is_none())
+                    line.push_back(2);
+                else if (PyBool_Check(entry.ptr()))
+                    line.push_back(entry.ptr() == Py_True ? 3 : 1);
+                else
+                    raise(PyExc_TypeError, "a matrix entry is True, False or None (either)");
+                entries++;
+            }
+            if (entries != cols.size())
+                raise(PyExc_ValueError, "a matrix row needs one entry per column");
+        }
+        check(e.addMatrix(line));
+    }
+
+    py::object solve(py::handle assumptions) { return run(assumptions, false); }
+
+    py::object solveLimited(py::handle assumptions, bool) { return run(assumptions, true); }
+
+    void confBudget(long long conflicts) { conflict_budget_ = conflicts; }
+    void timeBudget(double seconds) { time_budget_ = seconds; }
+
+    // Any thread, also while another one solves.
+    void interrupt() {
+        if (engine_) engine_->interrupt();
+    }
+    void clearInterrupt() {
+        if (engine_) engine_->clearInterrupt();
+    }
+
+    py::object getModel() {
+        Engine& e = live();
+        if (e.verdict() != Verdict::Satisfiable) return py::none();
+        int n = e.maxVariable();
+        auto model = py::list(size_t(n));
+        for (int x = 1; x <= n; x++) model[size_t(x - 1)] = py::int_(literal(e, x));
+        return model;
+    }
+
+    py::object getCore() {
+        Engine& e = live();
+        if (e.verdict() != Verdict::Unsatisfiable) return py::none();
+        std::vector<int> core;
+        for (int lit : assumptions_)
+            if (e.failed(lit)) core.push_back(lit);
+        return literalList(core);
+    }
+
+    // After a solve that answered True: the model's literal of each variable of projection.
+    py::list projectedModel(const std::vector<int>& projection) {
+        Engine& e = live();
+        std::vector<int> model;
+        for (int x : projection) model.push_back(literal(e, x));
+        return literalList(model);
+    }
+
+    int nofVars() { return live().maxVariable(); }
+    int64_t nofClauses() { return live().constraintCount(); }
+
+    py::dict accumStats() {
+        kindsat::Statistics s = live().statistics();
+        py::dict out;
+#define KINDSAT_STAT_ITEM(member, ...) out[#member] = s.member;
+        KINDSAT_COUNTERS(KINDSAT_STAT_ITEM)
+#undef KINDSAT_STAT_ITEM
+        return out;
+    }
+
+    void setPhases(py::handle lits) {
+        Engine& e = live();
+        for (int lit : numbersOf(lits)) check(e.setPhase(lit));
+    }
+
+    void setOption(const std::string& name, double value) {
+        check(live().setOption(name, value), ": '" + name + "'");
+    }
+
+    void writeProof(const std::string& path, bool text) {
+        Engine& e = live();
+        if (e.constraintCount() > 0)
+            raise(PyExc_ValueError, "write_proof comes before the first constraint");
+        check(e.writeProof(path, text), ": " + path);
+    }
+
+    void read(const std::string& path) {
+        Engine& e = live();
+        kindsat::Error error;
+        {
+            py::gil_scoped_release release;
+            error = e.readProblem(path);
+        }
+        check(error);
+    }
+
+  private:
+    std::unique_ptr<Engine> engine_; // null once deleted
+    bool solving_ = false;           // while a thread solves without the GIL
+    std::vector<int> numbers_;       // the numbers of the line being added
+    std::vector<int> assumptions_;   // those of the last solve
+    long long conflict_budget_ = -1;
+    double time_budget_ = -1;
+
+    Engine& live() {
+        if (!engine_) raise(PyExc_RuntimeError, "the solver was deleted");
+        if (solving_) raise(PyExc_RuntimeError, "the solver is solving in another thread");
+        return *engine_;
+    }
+
+    // An unknown value (a variable no constraint names) is given as false.
+    static int literal(const Engine& e, int x) { return e.value(x) == Value::True ? x : -x; }
+
+    void atMostLine(Engine& e, const std::vector<int>& lits, long long k) {
+        long long n = (long long)lits.size();
+        if (n == 0) {
+            if (k < 0) check(e.addClause({}));
+            return;
+        }
+        std::vector<int> line;
+        if (k == 0) {
+            line.push_back(int(n));
+            line.insert(line.end(), lits.begin(), lits.end());
+            line.insert(line.end(), size_t(n), 1);
+            return check(e.addMatrix(line));
+        }
+        line.push_back(int(std::clamp(k, -1LL, n)));
+        line.insert(line.end(), lits.begin(), lits.end());
+        check(e.addAtMost(line));
+    }
+
+    void atLeastLine(Engine& e, const std::vector<int>& lits, long long k) {
+        std::vector<int> negated;
+        for (int lit : lits) negated.push_back(-lit);
+        std::sort(negated.begin(), negated.end());
+        negated.erase(std::unique(negated.begin(), negated.end()), negated.end());
+        long long n = (long long)negated.size();
+        atMostLine(e, negated, n - std::clamp(k, 0LL, n + 1));
+    }
+
+    py::object run(py::handle assumptions, bool limited);
+};
+
+// A solve on the main thread stops for a pending signal (Ctrl-C): after every conflict, and at
+// most every 50 ms, the handlers run with the GIL; one that raises stops the solve, and its
+// exception is raised once the engine has stopped.
+class SignalWatch {
+  public:
+    explicit SignalWatch(Engine& engine) : engine_(engine) {
+        py::module_ threading = py::module_::import("threading");
+        if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
+        engine_.setTerminate([this] {
+            auto now = std::chrono::steady_clock::now();
+            if (now < next_) return false;
+            next_ = now + std::chrono::milliseconds(50);
+            py::gil_scoped_acquire gil;
+            if (PyErr_CheckSignals() == 0) return false;
+            raised_.emplace();
+            return true;
+        });
+    }
+    ~SignalWatch() { engine_.setTerminate({}); }
+    void raisePending() {
+        if (raised_) throw std::move(*raised_);
+    }
+
+  private:
+    Engine& engine_;
+    std::chrono::steady_clock::time_point next_{};
+    std::optional<py::error_already_set> raised_;
+};
+
+py::object Solver::run(py::handle assumptions, bool limited) {
+    Engine& e = live();
+    std::vector<int> assumed = numbersOf(assumptions);
+    for (int lit : assumed)
+        if (kindsat::Error error = e.assume(lit)) {
+            e.solve(); // answers Unknown at once and drops the assumptions
+            check(error);
+        }
+    assumptions_ = std::move(assumed);
+    if (limited && conflict_budget_ >= 0)
+        check(e.setOption("conflicts", double(conflict_budget_)));
+    if (limited && time_budget_ >= 0) check(e.setOption("time", time_budget_));
+    Verdict verdict;
+    {
+        SignalWatch watch(e);
+        solving_ = true;
+        {
+            py::gil_scoped_release release;
+            verdict = e.solve();
+        }
+        solving_ = false;
+        watch.raisePending();
+    }
+    if (verdict == Verdict::Unknown) return py::none();
+    return py::bool_(verdict == Verdict::Satisfiable);
+}
+
+// enum_models: solves, yields the model (or its projection) and blocks it, until no model is
+// left.
+class Models {
+  public:
+    Models(py::object solver, std::vector<int> assumptions, std::optional<std::vector<int>> onto)
+        : solver_(std::move(solver)), assumptions_(literalList(assumptions)),
+          projection_(std::move(onto)) {}
+
+    py::list next() {
+        Solver& s = solver_.cast<Solver&>();
+        py::object answer = s.solve(assumptions_);
+        if (answer.is_none() || !answer.cast<bool>()) throw py::stop_iteration();
+        py::list model =
+            projection_ ? s.projectedModel(*projection_) : s.getModel().cast<py::list>();
+        py::list block(model.size());
+        for (size_t i = 0; i < model.size(); i++) block[i] = py::int_(-model[i].cast<int>());
+        s.addClause(block);
+        return model;
+    }
+
+  private:
+    py::object solver_;
+    py::list assumptions_;
+    std::optional<std::vector<int>> projection_;
+};
+
+} // namespace
+
+PYBIND11_MODULE(kindsat, m) {
+    m.doc() = "kindsat: a SAT solver with native atmost, xor and matrix constraints.\n\n"
+              "Solver has the methods of PySAT's Solver (add_clause, append_formula, solve, "
+              "solve_limited, get_model, get_core, enum_models, ...) and adds atmost, atleast, "
+              "equals, xor and matrix constraints natively. read() loads a problem file.";
+    m.attr("__version__") = KINDSAT_VERSION;
+
+    py::class_<Models>(m, "ModelIterator", "The models of Solver.enum_models, one per step.")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &Models::next);
+
+    py::class_<Solver>(m, "Solver", R"(A SAT solver over clauses, atmost, xor and matrix constraints.
+
+Literals are nonzero integers: v is variable v, -v its negation (|v| <= 2**30). Constraints
+stay for every later solve; learnt clauses carry over. Use it as a context manager, or call
+delete() to release it early.
+
+search: "modern" (the default: for large and structured problems) or "classic".
+bootstrap_with: clauses to add first (an iterable of lists of literals, or a PySAT CNF).)")
+        .def(py::init([](const std::string& search, py::object bootstrap_with) {
+                 auto solver = std::make_unique<Solver>(search);
+                 if (!bootstrap_with.is_none()) solver->appendFormula(bootstrap_with);
+                 return solver;
+             }),
+             py::arg("search") = "modern", py::arg("bootstrap_with") = py::none())
+        .def("__enter__", [](py::object self) { return self; })
+        .def(
+            "__exit__", [](Solver& s, py::args) { s.remove(); return false; },
+            "Deletes the solver.")
+        .def("delete", &Solver::remove,
+             "Releases the solver and its memory; a proof being written is complete afterwards. "
+             "Every later call but interrupt raises RuntimeError.")
+        .def("add_clause", &Solver::addClause, py::arg("lits"),
+             "Adds the clause: at least one of lits is true.")
+        .def("append_formula", &Solver::appendFormula, py::arg("formula"),
+             "Adds every clause of formula (an iterable of lists of literals, or a PySAT CNF).")
+        .def("add_atmost", &Solver::addAtMost, py::arg("lits"), py::arg("k"),
+             "At most k of lits are true (a literal given twice counts once), natively.")
+        .def("add_atleast", &Solver::addAtLeast, py::arg("lits"), py::arg("k"),
+             "At least k of the distinct lits are true, natively (as at most n - k of their "
+             "negations).")
+        .def("add_equals", &Solver::addEquals, py::arg("lits"), py::arg("k"),
+             "Exactly k of the distinct lits are true: add_atmost and add_atleast.")
+        .def("add_xor", &Solver::addXor, py::arg("lits"), py::arg("odd") = false,
+             "An even number of lits are true, or with odd=True an odd number (no literals and "
+             "odd=True: unsatisfiable). A literal given twice counts once.")
+        .def("add_matrix", &Solver::addMatrix, py::arg("columns"), py::arg("rows"),
+             "Some row fits the columns' values: each row has one entry per column, True, False "
+             "or None (either). No rows: unsatisfiable.")
+        .def("solve", &Solver::solve, py::arg("assumptions") = py::list(),
+             "Solves under the assumptions (literals that hold for this solve only): True "
+             "(a model, see get_model) or False (none; see get_core). None only when "
+             "interrupted. Ctrl-C stops it and raises KeyboardInterrupt. Other threads run "
+             "meanwhile.")
+        .def("solve_limited", &Solver::solveLimited, py::arg("assumptions") = py::list(),
+             py::arg("expect_interrupt") = false,
+             "As solve, within the budgets of conf_budget and time_budget: True, False, or "
+             "None when a budget ran out or interrupt was called. interrupt works whatever "
+             "expect_interrupt says.")
+        .def("conf_budget", &Solver::confBudget, py::arg("budget") = -1,
+             "Every later solve_limited stops after this many conflicts of its own (-1: no "
+             "limit).")
+        .def("time_budget", &Solver::timeBudget, py::arg("seconds") = -1,
+             "Every later solve_limited stops after this many seconds of wall-clock time (-1: "
+             "no limit).")
+        .def("interrupt", &Solver::interrupt,
+             "From any thread: the running solve, or the next one, stops with None, and so "
+             "does every solve until clear_interrupt.")
+        .def("clear_interrupt", &Solver::clearInterrupt, "Undoes interrupt.")
+        .def("get_model", &Solver::getModel,
+             "After a solve that answered True: a literal per variable 1..nof_vars(), v when "
+             "true and -v when false; otherwise (also after a change since) None.")
+        .def("get_core", &Solver::getCore,
+             "After a solve that answered False: the assumptions that alone have no model "
+             "with the constraints (empty: the constraints have none); otherwise None.")
+        .def(
+            "enum_models",
+            [](py::object self, py::handle assumptions, py::object projection) {
+                std::optional<std::vector<int>> onto;
+                if (!projection.is_none()) {
+                    onto = numbersOf(projection);
+                    for (int& x : *onto) x = std::abs(x);
+                }
+                return Models(self, numbersOf(assumptions), std::move(onto));
+            },
+            py::arg("assumptions") = py::list(), py::arg("projection") = py::none(),
+            "Yields the models one by one, each blocked by a clause once yielded (the clauses "
+            "stay). With projection (variables), yields each model's literals of those "
+            "variables, and blocks only them: each assignment of them that extends to a "
+            "model, once.")
+        .def("nof_vars", &Solver::nofVars,
+             "The largest variable that a constraint or an assumption has named.")
+        .def("nof_clauses", &Solver::nofClauses,
+             "The constraints added: clauses and native lines, one each.")
+        .def("accum_stats", &Solver::accumStats,
+             "The counters of every solve so far, by name (conflicts, decisions, "
+             "propagations, restarts, ...).")
+        .def("set_phases", &Solver::setPhases, py::arg("literals"),
+             "A decision on the variable of each literal makes it true first.")
+        .def("set_option", &Solver::setOption, py::arg("name"), py::arg("value"),
+             "A setting of the engine by the name of its long option without '--' (see "
+             "`kindsat --help`): set_option('var-decay', 0.9); switches take True and False, "
+             "'search' 0 (classic) or 1 (modern).")
+        .def("write_proof", &Solver::writeProof, py::arg("path"), py::arg("text") = false,
+             "Writes a DRAT proof to path (binary, or text with text=True): call it before the "
+             "first constraint. The file is complete once the solver is deleted.")
+        .def("supports_atmost", [](Solver&) { return true; },
+             "True: add_atmost is native.");
+
+    m.def(
+        "read",
+        [](const std::string& path, const std::string& search) {
+            auto solver = std::make_unique<Solver>(search);
+            solver->read(path);
+            return solver;
+        },
+        py::arg("path"), py::arg("search") = "modern",
+        "A new Solver holding the problem file at path, clauses and kind lines (\"-\": standard "
+        "input; plain or compressed: gzip, xz, bzip2, zstd). Raises OSError when it cannot be "
+        "read, ValueError for a syntax error.");
+}
