@@ -219,3 +219,29 @@ def test_a_problem_unsatisfiable_while_read_reads_and_answers_false(tmp_path):
     path = tmp_path / "p.cnf"
     path.write_text("1 0\n-1 0\nthis is never read\n")
     assert kindsat.read(str(path)).solve() is False
+
+
+PYSAT_STYLE = """
+from kindsat import Solver
+
+with Solver(bootstrap_with=[[-1, 2], [-2, 3]]) as s:
+    s.add_clause([1, 4])
+    s.append_formula([[-3, -4], [5, 6]])
+    if s.supports_atmost():
+        s.add_atmost([4, 5, 6], 1)
+    assert s.solve(assumptions=[1]) is True
+    print(s.get_model())
+    assert s.solve(assumptions=[-2, -4]) is False
+    print(sorted(s.get_core()))
+    s.conf_budget(1000)
+    print(s.solve_limited(expect_interrupt=True), s.nof_vars(), s.nof_clauses())
+    print(len(list(s.enum_models())), s.accum_stats()["conflicts"] >= 0)
+"""
+
+
+def test_a_pysat_style_script_runs_unchanged():
+    child = subprocess.run([sys.executable, "-c", PYSAT_STYLE], capture_output=True, text=True,
+                           check=True)
+    lines = child.stdout.splitlines()
+    assert lines[0] in ("[1, 2, 3, -4, 5, -6]", "[1, 2, 3, -4, -5, 6]")
+    assert lines[1] in ("[-4, -2]", "[-2]") and lines[2:] == ["True 6 6", "2 True"]
