@@ -2,6 +2,7 @@
 // atmost, xor and matrix constraints are lines of their own rather than clauses. Every method
 // is a few calls of the C++ API; the engine's errors become Python exceptions with its message.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,7 +55,8 @@ void readNumbers(py::handle items, std::vector<int>& out) {
         int overflow = 0;
         long long v = PyLong_AsLongLongAndOverflow(item[i], &overflow);
         if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
-        if (overflow != 0 || v > INT_MAX || v < -INT_MAX) v = overflow < 0 || v < 0 ? -INT_MAX : INT_MAX;
+        if (overflow != 0 || v > INT_MAX || v < -INT_MAX)
+            v = overflow < 0 || v < 0 ? -INT_MAX : INT_MAX;
         out.push_back(int(v));
     }
 }
@@ -92,13 +94,13 @@ class Solver {
         engine_.reset();
     }
 
-    void addClause(py::handle lits) {
+    void addClause(py::iterable lits) {
         Engine& e = live();
         readNumbers(lits, numbers_);
         check(e.addClause(numbers_));
     }
 
-    void appendFormula(py::handle formula) {
+    void appendFormula(py::object formula) {
         Engine& e = live();
         for (py::handle clause : clausesOf(formula)) {
             readNumbers(clause, numbers_);
@@ -108,20 +110,20 @@ class Solver {
 
     // At most k of lits: an atmost line, or for k = 0 a matrix whose one row is all false (an
     // atmost line's bound cannot be 0). Below 0 nothing satisfies it.
-    void addAtMost(py::handle lits, long long k) {
+    void addAtMost(py::iterable lits, long long k) {
         Engine& e = live();
         std::vector<int> given = numbersOf(lits);
         atMostLine(e, given, k);
     }
 
     // At least k of the distinct literals: at most (their count - k) of their negations.
-    void addAtLeast(py::handle lits, long long k) {
+    void addAtLeast(py::iterable lits, long long k) {
         Engine& e = live();
         std::vector<int> given = numbersOf(lits);
         atLeastLine(e, given, k);
     }
 
-    void addEquals(py::handle lits, long long k) {
+    void addEquals(py::iterable lits, long long k) {
         Engine& e = live();
         std::vector<int> given = numbersOf(lits);
         atMostLine(e, given, k);
@@ -129,7 +131,7 @@ class Solver {
     }
 
     // An odd number true: the xor with one literal negated; no literals, no way.
-    void addXor(py::handle lits, bool odd) {
+    void addXor(py::iterable lits, bool odd) {
         Engine& e = live();
         readNumbers(lits, numbers_);
         if (odd && numbers_.empty()) return check(e.addClause({}));
@@ -138,7 +140,7 @@ class Solver {
     }
 
     // Each row holds one entry per column: True, False, or None for either.
-    void addMatrix(py::handle columns, py::handle rows) {
+    void addMatrix(py::iterable columns, py::iterable rows) {
         Engine& e = live();
         std::vector<int> cols = numbersOf(columns);
         std::vector<int> line{int(cols.size())};
@@ -160,9 +162,9 @@ class Solver {
         check(e.addMatrix(line));
     }
 
-    py::object solve(py::handle assumptions) { return run(assumptions, false); }
+    py::object solve(py::iterable assumptions) { return run(assumptions, false); }
 
-    py::object solveLimited(py::handle assumptions, bool) { return run(assumptions, true); }
+    py::object solveLimited(py::iterable assumptions, bool) { return run(assumptions, true); }
 
     void confBudget(long long conflicts) { conflict_budget_ = conflicts; }
     void timeBudget(double seconds) { time_budget_ = seconds; }
@@ -213,7 +215,7 @@ class Solver {
         return out;
     }
 
-    void setPhases(py::handle lits) {
+    void setPhases(py::iterable lits) {
         Engine& e = live();
         for (int lit : numbersOf(lits)) check(e.setPhase(lit));
     }
@@ -283,7 +285,7 @@ class Solver {
         atMostLine(e, negated, n - std::clamp(k, 0LL, n + 1));
     }
 
-    py::object run(py::handle assumptions, bool limited);
+    py::object run(py::iterable assumptions, bool limited);
 };
 
 // A solve on the main thread stops for a pending signal (Ctrl-C): after every conflict, and at
@@ -315,7 +317,7 @@ class SignalWatch {
     std::optional<py::error_already_set> raised_;
 };
 
-py::object Solver::run(py::handle assumptions, bool limited) {
+py::object Solver::run(py::iterable assumptions, bool limited) {
     Engine& e = live();
     std::vector<int> assumed = numbersOf(assumptions);
     for (int lit : assumed)
@@ -324,8 +326,7 @@ py::object Solver::run(py::handle assumptions, bool limited) {
             check(error);
         }
     assumptions_ = std::move(assumed);
-    if (limited && conflict_budget_ >= 0)
-        check(e.setOption("conflicts", double(conflict_budget_)));
+    if (limited && conflict_budget_ >= 0) check(e.setOption("conflicts", double(conflict_budget_)));
     if (limited && time_budget_ >= 0) check(e.setOption("time", time_budget_));
     Verdict verdict;
     {
@@ -381,7 +382,8 @@ PYBIND11_MODULE(kindsat, m) {
         .def("__iter__", [](py::object self) { return self; })
         .def("__next__", &Models::next);
 
-    py::class_<Solver>(m, "Solver", R"(A SAT solver over clauses, atmost, xor and matrix constraints.
+    py::class_<Solver>(m, "Solver",
+                       R"(A SAT solver over clauses, atmost, xor and matrix constraints.
 
 Literals are nonzero integers: v is variable v, -v its negation (|v| <= 2**30). Constraints
 stay for every later solve; learnt clauses carry over. Use it as a context manager, or call
@@ -397,7 +399,11 @@ bootstrap_with: clauses to add first (an iterable of lists of literals, or a PyS
              py::arg("search") = "modern", py::arg("bootstrap_with") = py::none())
         .def("__enter__", [](py::object self) { return self; })
         .def(
-            "__exit__", [](Solver& s, py::args) { s.remove(); return false; },
+            "__exit__",
+            [](Solver& s, py::args) {
+                s.remove();
+                return false;
+            },
             "Deletes the solver.")
         .def("delete", &Solver::remove,
              "Releases the solver and its memory; a proof being written is complete afterwards. "
@@ -447,10 +453,10 @@ bootstrap_with: clauses to add first (an iterable of lists of literals, or a PyS
              "with the constraints (empty: the constraints have none); otherwise None.")
         .def(
             "enum_models",
-            [](py::object self, py::handle assumptions, py::object projection) {
+            [](py::object self, py::iterable assumptions, std::optional<py::iterable> projection) {
                 std::optional<std::vector<int>> onto;
-                if (!projection.is_none()) {
-                    onto = numbersOf(projection);
+                if (projection) {
+                    onto = numbersOf(*projection);
                     for (int& x : *onto) x = std::abs(x);
                 }
                 return Models(self, numbersOf(assumptions), std::move(onto));
@@ -476,8 +482,8 @@ bootstrap_with: clauses to add first (an iterable of lists of literals, or a PyS
         .def("write_proof", &Solver::writeProof, py::arg("path"), py::arg("text") = false,
              "Writes a DRAT proof to path (binary, or text with text=True): call it before the "
              "first constraint. The file is complete once the solver is deleted.")
-        .def("supports_atmost", [](Solver&) { return true; },
-             "True: add_atmost is native.");
+        .def(
+            "supports_atmost", [](Solver&) { return true; }, "True: add_atmost is native.");
 
     m.def(
         "read",

@@ -2,9 +2,10 @@
 # their own with find_package(kindsat), as a C-only project and with pkg-config's flags, and
 # runs them, none with LD_LIBRARY_PATH: the shared library is found by the run path that the
 # package or the link line gives, and the static links work without it; runs the installed
-# tools on a report of the installed program.
+# tools on a report of the installed program, and imports the installed Python module.
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DBIN_DIR=... -DLIB_DIR=... -DGENERATOR=...
-#       -DBUILD_TYPE=... -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... -P install_test.cmake
+#       -DBUILD_TYPE=... -DC_COMPILER=... -DCXX_COMPILER=... -DFLAGS=... [-DPYTHON=...
+#       -DPYTHON_DIR=...] -P install_test.cmake
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT code EQUAL 0)
@@ -73,4 +74,12 @@ execute_process(COMMAND ${bin}/kindsat ${example} OUTPUT_FILE ${WORK_DIR}/report
   COMMAND_ERROR_IS_FATAL ANY)
 run(${bin}/kindsat-check ${example} ${WORK_DIR}/report.txt)
 run(${bin}/kindsat-cnf ${example})
+
+# The Python module, where built (and without sanitizers, whose runtimes the interpreter would
+# have to load first), imports from the prefix's site-packages and reads the example.
+if(PYTHON AND NOT FLAGS MATCHES "-fsanitize")
+  set(ENV{PYTHONPATH} ${WORK_DIR}/prefix/${PYTHON_DIR})
+  run(${PYTHON} -c "import kindsat, sys; assert kindsat.__file__.startswith(sys.argv[1]); assert kindsat.read(sys.argv[2]).solve()"
+    ${WORK_DIR}/prefix/ ${example})
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -139,7 +139,7 @@ def test_ctrl_c_raises_keyboard_interrupt_after_the_engine_stops():
     (lambda s: s.add_clause([2**30 + 1]), ValueError, "Number out of range"),
     (lambda s: s.add_clause([-2**70]), ValueError, "Number out of range"),
     (lambda s: s.add_clause([1.5]), TypeError, "integer"),
-    (lambda s: s.add_clause(5), TypeError, "iterable"),
+    (lambda s: s.add_clause(5), TypeError, "(?i)iterable"),
     (lambda s: s.add_atmost([1, 0], 1), ValueError, "The number 0 is not allowed here"),
     (lambda s: s.add_xor([3, 0]), ValueError, "The number 0"),
     (lambda s: s.solve([0]), ValueError, "The number 0"),
