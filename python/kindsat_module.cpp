@@ -231,6 +231,7 @@ class Solver {
         check(e.writeProof(path, text), ": " + path);
     }
 
+    // Only kindsat.read calls it, on a solver no other thread can reach yet.
     void read(const std::string& path) {
         Engine& e = live();
         kindsat::Error error;
