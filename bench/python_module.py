@@ -11,7 +11,7 @@ interpreter that runs this script.
     python3 bench/python_module.py solve [--repeat 5] [PROBLEM ...]
         kindsat.read(P).solve() against the program's --search=modern on corpus problems (five
         by default), with the counters of both, which must agree.
-    python3 bench/python_module.py holes [--sizes 8,10,12,20,40] [--timeout 60]
+    python3 bench/python_module.py holes [--sizes 8,10,12,20,40] [--timeout 60] [--search S]
         pigeon holes from Python: add_atmost per hole against pairwise clauses per hole.
 """
 import argparse
@@ -136,10 +136,10 @@ def solve(args):
 HOLES = """
 import json, sys, time, itertools
 import kindsat
-n, native = int(sys.argv[1]), sys.argv[2] == "atmost"
+n, native, search = int(sys.argv[1]), sys.argv[2] == "atmost", sys.argv[3]
 var = lambda p, h: p * n + h + 1
 start = time.perf_counter()
-s = kindsat.Solver()
+s = kindsat.Solver(search)
 for p in range(n + 1):
     s.add_clause([var(p, h) for h in range(n)])
 for h in range(n):
@@ -156,23 +156,24 @@ print(json.dumps({"seconds": time.perf_counter() - start, "answer": answer,
 
 
 def holes(args):
-    print(f"pigeon holes (n + 1 pigeons, n holes) from Python, timeout {args.timeout} s")
-    print("| n | atmost (s) | conflicts | counting | pairwise clauses (s) | conflicts |")
-    print("|---|---|---|---|---|---|")
+    print(f"pigeon holes (n + 1 pigeons, n holes) from Python, the {args.search} search, "
+          f"timeout {args.timeout:g} s; seconds to add and solve, conflicts, counting refutations")
+    print("| n | add_atmost (s) | conflicts | counted | pairwise clauses (s) | conflicts | counted |")
+    print("|---|---|---|---|---|---|---|")
     for n in map(int, args.sizes.split(",")):
         cells = []
         for encoding in ("atmost", "pairwise"):
             try:
-                run = subprocess.run([sys.executable, "-c", HOLES, str(n), encoding],
+                run = subprocess.run([sys.executable, "-c", HOLES, str(n), encoding, args.search],
                                      capture_output=True, text=True, timeout=args.timeout,
                                      check=True)
                 result = json.loads(run.stdout)
                 assert result["answer"] is False
-                cells.append(f"{result['seconds']:.3f} | {result['stats']['conflicts']}")
-                if encoding == "atmost":
-                    cells.append(str(result["stats"]["counting_refutations"]))
+                stats = result["stats"]
+                cells += [f"{result['seconds']:.3f}", str(stats["conflicts"]),
+                          str(stats["counting_refutations"])]
             except subprocess.TimeoutExpired:
-                cells.append(f"> {args.timeout} | -" + (" | -" if encoding == "atmost" else ""))
+                cells += [f"> {args.timeout:g}", "-", "-"]
         print(f"| {n} | " + " | ".join(cells) + " |")
 
 
@@ -189,6 +190,7 @@ def main():
     h = sub.add_parser("holes")
     h.add_argument("--sizes", default="8,10,12,20,40")
     h.add_argument("--timeout", type=float, default=60)
+    h.add_argument("--search", default="modern")
     args = ap.parse_args()
     runner.need_time()
     os.makedirs(TMP, exist_ok=True)

@@ -130,12 +130,30 @@ class Solver {
         atLeastLine(e, given, k);
     }
 
-    // An odd number true: the xor with one literal negated; no literals, no way.
+    // An odd number of the distinct literals true: the xor with every occurrence of one
+    // literal negated, one whose negation is not in the list (which flips the parity of the
+    // true ones, whatever repeats). A list of pairs only (x and -x) has one true literal per
+    // pair: it holds as its clause does (always) when the pairs are odd in number, never
+    // otherwise; no literals at all, never.
     void addXor(py::iterable lits, bool odd) {
         Engine& e = live();
         readNumbers(lits, numbers_);
-        if (odd && numbers_.empty()) return check(e.addClause({}));
-        if (odd) numbers_[0] = -numbers_[0];
+        if (odd) {
+            std::vector<int> sorted = numbers_;
+            std::sort(sorted.begin(), sorted.end());
+            auto unpaired = std::find_if(numbers_.begin(), numbers_.end(), [&](int lit) {
+                return !std::binary_search(sorted.begin(), sorted.end(), -lit);
+            });
+            if (unpaired == numbers_.end()) {
+                check(e.addClause(numbers_));
+                sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+                if (sorted.size() % 4 == 0) check(e.addClause({})); // 2 literals per pair
+                return;
+            }
+            int flipped = *unpaired;
+            for (int& lit : numbers_)
+                if (lit == flipped) lit = -flipped;
+        }
         check(e.addXor(numbers_));
     }
 
