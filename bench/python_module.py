@@ -45,8 +45,8 @@ import json, sys, time
 sys.path.insert(0, sys.argv[1])
 mode, count, path = sys.argv[2], int(sys.argv[3]), sys.argv[4]
 import kindsat
-from python_module import clauses
-if mode != "read":
+if mode in ("list", "add", "append"):
+    from python_module import clauses  # the kit's modules take a while to import
     formula = clauses(count)
 start = time.perf_counter()
 s = kindsat.Solver()

@@ -531,6 +531,57 @@ TEST_P(Api, UnsatisfiableForGoodStaysSo) {
     EXPECT_FALSE(engine.failed(2));
 }
 
+// A problem file's lines, read after a solve, make the engine what adding them makes it: the
+// same counts of variables and constraints, counters, verdict and model. As the program does,
+// the reading stops at the line that leaves the constraints without a model.
+TEST_P(Api, ReadProblemAddsTheLinesOfTheFile) {
+    for (uint64_t seed = 1; seed <= 6; seed++) {
+        std::vector<Line> lines = randomLines(seed, 60, 120);
+        std::vector<Line> later(lines.begin() + 60, lines.end());
+        TempFile file(tools::problemText(tools::Problem{later, 0}));
+        Engine read = engine(), added = engine();
+        for (Engine* e : {&read, &added}) {
+            addAll(*e, lines, 60);
+            e->solve();
+        }
+        ASSERT_FALSE(read.readProblem(file.path()));
+        addAll(added, later, size_t(read.constraintCount() - 60));
+        EXPECT_EQ(read.maxVariable(), added.maxVariable());
+        EXPECT_EQ(read.solve(), added.solve()) << seed;
+        EXPECT_EQ(read.statistics().conflicts, added.statistics().conflicts) << seed;
+        EXPECT_EQ(read.statistics().propagations, added.statistics().propagations) << seed;
+        for (int x = 1; x <= 60; x++) EXPECT_EQ(read.value(x), added.value(x)) << seed;
+        if (read.verdict() == Verdict::Satisfiable) {
+            EXPECT_EQ(read.constraintCount(), int64_t(lines.size())) << seed;
+        }
+    }
+}
+
+TEST(Api, ReadProblemRefusals) {
+    TempFile syntax("1 2 0\n3 q 0\n");
+    TempFile malformed("xatmost 0\n");
+    struct Case {
+        std::string path;
+        ErrorCode code;
+        std::string message;
+        int64_t constraints; // added before the error
+    } cases[] = {
+        {syntax.path(), ErrorCode::Syntax, syntax.path() + ": Unexpected char: q", 1},
+        {malformed.path(), ErrorCode::Syntax,
+         malformed.path() + ": An atmost constraint needs a bound", 0},
+        {"/nonexistent/p.cnf", ErrorCode::ProblemFile, "Could not open file: /nonexistent/p.cnf",
+         0},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        Error e = engine.readProblem(c.path);
+        EXPECT_EQ(e.code, c.code) << c.path;
+        EXPECT_EQ(std::string(e.message), c.message);
+        EXPECT_EQ(engine.constraintCount(), c.constraints) << c.path;
+        EXPECT_EQ(engine.solve(), Verdict::Satisfiable) << c.path;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Searches, Api, testing::Values(Search::Classic, Search::Modern),
                          [](const testing::TestParamInfo<Search>& info) {
                              return info.param == Search::Classic ? "Classic" : "Modern";
