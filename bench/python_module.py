@@ -95,7 +95,7 @@ def binding(args):
     for _ in range(args.repeat):
         # --conflicts=0: the search stops at once, so the run is the read and the set-up.
         _, wall, kb = program_run(args.kindsat, [path, "--conflicts=0"])
-        rows["program"].append((float("nan"), wall, kb / 1024))
+        rows["program"].append((0.0, wall, kb / 1024))
         for mode in ("list", "add", "append", "read"):
             result, wall, kb = python_run(mode, args.clauses, path)
             assert mode == "list" or result["constraints"] == args.clauses
@@ -105,7 +105,8 @@ def binding(args):
     print("|---|---|---|---|")
     for mode, runs in rows.items():
         step, wall, mb = medians(runs)
-        print(f"| {mode} | {step:.3f} | {wall:.3f} | {mb:.1f} |")
+        step = "-" if mode in ("program", "list") else f"{step:.3f}"
+        print(f"| {mode} | {step} | {wall:.3f} | {mb:.1f} |")
 
 
 def counters(report):
