@@ -54,7 +54,7 @@ def expect_same_run(path, search):
         return
     for member, label, rows in counter_rows():
         if rows == "both" or search == "modern":
-            printed = re.search(rf"^{label} +: (\d+)", out, re.M)
+            printed = re.search(rf"^{label} *: (\d+)", out, re.M)
             assert printed and stats[member] == int(printed.group(1)), (path, search, label)
     model = solver.get_model()
     if answer:
