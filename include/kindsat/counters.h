@@ -13,6 +13,7 @@
     X(decisions, "decisions", true, both)                                                          \
     X(propagations, "propagations", true, both)                                                    \
     X(inspects, "inspects", true, both)                                                            \
+    X(ticks, "propagation ticks", true, modern)                                                    \
     X(restarts, "restarts", false, modern)                                                         \
     X(reductions, "reductions", false, modern)                                                     \
     X(learnt_clauses, "learnt clauses", false, modern)                                             \
@@ -21,6 +22,7 @@
     X(congruent_gates, "congruent gates", false, modern)                                           \
     X(subsumed, "subsumed learnts", false, modern)                                                 \
     X(vivified, "vivified learnts", false, modern)                                                 \
+    X(vivified_problem, "vivified irredundant", false, modern)                                     \
     X(shrunk, "shrunk literals", false, modern)                                                    \
     X(rephases, "rephases", false, modern)                                                         \
     X(walks, "walks", false, modern)                                                               \

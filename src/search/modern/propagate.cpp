@@ -179,6 +179,7 @@ Reason* ModernSearch::propagate() {
         Lit p = S.propQ.dequeue();
         Lit false_lit = ~p;
         Reason* confl = nullptr;
+        int64_t clause_reads = 0;
 
         Vec<Watch>& ws = watches[index(p)];
         Watch* i = ws.data;
@@ -205,6 +206,7 @@ Reason* ModernSearch::propagate() {
                 S.bind(w.blocker, c);
                 continue;
             }
+            clause_reads++;
             Lit* lits = c->data;
             if (lits[0] == false_lit) {
                 lits[0] = lits[1];
@@ -234,6 +236,9 @@ Reason* ModernSearch::propagate() {
         }
         // Every watch passed was inspected: those up to i, less the ones a conflict left.
         S.stats.inspects += int64_t(i - ws.data);
+        // The effort in ticks, which the schedules read: one per literal, per cache line of
+        // watches and per clause read.
+        S.stats.ticks += 1 + clause_reads + int64_t(i - ws.data) * int64_t(sizeof(Watch)) / 64;
         while (i != end) *j++ = *i++;
         ws.shrink(ws.size() - int(j - ws.data));
         if (confl != nullptr) {

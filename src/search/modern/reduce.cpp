@@ -145,7 +145,7 @@ void ModernSearch::reduce() {
     eventLine("reduce");
     reduce_at = S.stats.conflicts +
                 int64_t(double(S.settings.reduce_interval) * std::sqrt(double(reduce_round)));
-    vivify_due = true;
+    vivify_due = S.settings.vivify;
     // Elimination again after reductions 4, 8, 16, ...: units and shorter clauses since may let
     // more variables go.
     eliminate_due = reduce_round >= 4 && (reduce_round & (reduce_round - 1)) == 0;
@@ -154,6 +154,8 @@ void ModernSearch::reduce() {
 bool ModernSearch::reduceDue() const { return S.stats.conflicts >= reduce_at; }
 
 void ModernSearch::freeMarkedLearnts() { freeGarbage(S, learnts); }
+
+void ModernSearch::freeMarkedProblemClauses() { freeGarbage(S, S.constraints); }
 
 static bool satisfied(Solver& S, Clause* c) {
     for (int k = 0; k < c->size(); k++)

@@ -90,6 +90,7 @@ class ModernSearch final : public Searcher {
     // newLearnt, then binds the asserting literal.
     void learn(Vec<Lit>& lits, int glue);
     void freeMarkedLearnts();
+    void freeMarkedProblemClauses();
     void compactLearnts();
     bool reduceDue() const;
     // Drops the least useful learnt clauses, and schedules the next reduction, vivification and
@@ -172,11 +173,18 @@ class ModernSearch final : public Searcher {
     void subsumeLearnts();
 
     // vivify.cpp
-    // At level 0: shortens the recent learnt clauses of low glue that propagation shows too
-    // long. False when the problem is unsatisfiable.
+    // At level 0: shortens problem and learnt clauses that propagation shows too long, and
+    // drops those that follow from the others. False when the problem is unsatisfiable.
     bool vivifyDue() const;
     bool vivify();
-    bool vivifyClause(Clause* c, Vec<Lit>& out);
+    void problemCandidates(Vec<Clause*>& out);
+    void learntCandidates(uint32_t low, uint32_t high, Vec<Clause*>& out);
+    int vivifyCandidates(Vec<Clause*>& candidates, int64_t budget);
+    void vivifyClause(Clause* c, const Lit* lits, int n, Vec<Lit>& out);
+    void vivifyAnalyze(Reason* confl, Lit implied, Vec<Lit>& out, bool& used_derived);
+    bool vivifiedUnit(Lit unit);
+    void unwatchClause(Clause* c);
+    void watchLevels(Lit* lits, int n);
 
     // The glue limits of the core and the middle tier: clauses that join two levels stay useful
     // for good, up to six they pay while conflicts use them (the limits the field settled on).
@@ -232,8 +240,11 @@ class ModernSearch final : public Searcher {
     int reduce_round = 0;
     int64_t reduce_at = 0;
     // vivify.cpp
-    int64_t vivify_propagations = 0; // the propagation count at the end of the last vivify
+    int64_t vivify_ticks = 0; // the tick count at the end of the last round
     bool vivify_due = false;
+    int vivify_cursor = 0;        // where the next slice of problem clauses starts
+    int vivify_problem_tried = 0; // problem clauses tried in the last round
+    Vec<int> vivify_counts;       // by literal, its occurrences among a round's candidates
     // eliminate.cpp
     bool eliminate_due = false;
     bool elimination_done = false;
