@@ -121,7 +121,11 @@ bool ModernSearch::vivifiedUnit(Lit unit) {
 void ModernSearch::vivifyClause(Clause* c, const Lit* lits, int n, Vec<Lit>& out) {
     if (c->garbage) return;
     for (int k = 0; k < c->size(); k++)
-        if (S.value(c->data[k]) == l_True && S.level[var(c->data[k])] == 0) return;
+        if (S.value(c->data[k]) == l_True && S.level[var(c->data[k])] == 0) {
+            unwatchClause(c);
+            c->garbage = true;
+            return;
+        }
     for (int w = 0; w < (c->size() == 2 ? 2 : 1); w++) {
         Lit forced = c->data[w];
         if (S.value(forced) != l_True || S.reason[var(forced)] != c) continue;

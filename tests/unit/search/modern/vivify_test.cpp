@@ -1,6 +1,6 @@
-// Vivification of learnt clauses at level 0: a clause the problem implies shorter is
-// replaced by the shorter one, one it implies as a unit becomes that unit, one satisfied at
-// level 0 goes, and clauses beyond the middle tier are left alone.
+// Vivification at level 0: a clause the others imply shorter is replaced by the shorter one, one
+// they imply as a unit becomes that unit, one they imply whole or satisfied at level 0 goes; a
+// problem clause goes only where problem clauses alone imply it.
 #include <gtest/gtest.h>
 
 #include "modern_fixture.h"
@@ -27,22 +27,66 @@ TEST(Vivify, ShortensTheLearntClausesTheProblemImpliesShorter) {
         {"a later conflict", "1 2 4 0 1 2 -4 0", {1, 2, 3}, 6, {{1, 2}}, {}},
         {"satisfied at level 0", "2 0", {1, 2, 3}, 2, {}, {2}},
         {"nothing implied", "", {1, 2, 3}, 2, {{1, 2, 3}}, {}},
-        {"beyond the middle tier", "1 2 0", {1, 2, 3}, 7, {{1, 2, 3}}, {}},
+        {"beyond the middle tier", "1 2 0", {1, 2, 3}, 7, {{1, 2}}, {}},
+        // Only the assumptions that the conflict rests on stay: -3 took no part.
+        {"an assumption apart from the conflict", "1 4 6 0 1 -4 6 0", {1, 3, 6}, 2, {{1, 6}}, {}},
+        {"implied whole", "1 2 6 0 -6 3 0", {1, 2, 3}, 2, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        // The clause (3 4 5) names the learnt clause's variables and implies nothing about it.
-        Modern m(std::string(c.text) + " 3 4 5 0");
+        // The clause (3 4 5) names the learnt clause's variables and implies nothing about it;
+        // the problem clauses stay as they are.
+        Settings learnt_only;
+        learnt_only.vivify_problem = false;
+        Modern m(std::string(c.text) + " 3 4 5 0", learnt_only);
         ASSERT_TRUE(m.search.takeClauseWatches());
         m.learnt(c.learnt, c.glue);
-        // Vivification spends a share of the search's propagations: as if it had made some.
-        m.S.stats.propagations = 1000;
+        // Vivification spends a share of the search's ticks: as if it had made some.
+        m.S.stats.ticks = 100000;
         m.search.vivify();
         EXPECT_TRUE(m.S.ok);
         EXPECT_EQ(m.S.decisionLevel(), 0);
         EXPECT_EQ(m.learnts(), c.learnts);
         EXPECT_EQ(m.problem.assigned(), c.assigned);
     }
+}
+
+TEST(Vivify, ShortensProblemClausesInPlace) {
+    struct Case {
+        const char* why;
+        const char* text;
+        V learnt; // none when empty
+        std::set<V> clauses;
+        std::multiset<V> learnts;
+    } cases[] = {
+        {"a literal becomes false", "1 -2 0 1 2 3 0", {}, {{-2, 1}, {1, 3}}, {}},
+        {"implied by another problem clause", "1 2 6 0 -6 3 0 1 2 3 0", {},
+         {{1, 2, 6}, {-6, 3}}, {}},
+        // A learnt copy may have come from the clause itself: the problem clause stays, and
+        // the copy goes as implied by it.
+        {"implied only by a learnt clause", "1 2 3 0", {1, 2, 3}, {{1, 2, 3}}, {}},
+        {"nothing implied", "1 2 3 0", {}, {{1, 2, 3}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Modern m(c.text);
+        ASSERT_TRUE(m.search.takeClauseWatches());
+        if (!c.learnt.empty()) m.learnt(c.learnt, 2);
+        m.S.stats.ticks = 100000;
+        m.search.vivify();
+        EXPECT_TRUE(m.S.ok);
+        EXPECT_EQ(m.S.decisionLevel(), 0);
+        EXPECT_EQ(m.learnts(), c.learnts);
+        EXPECT_EQ(m.clauses(), c.clauses);
+    }
+    // Off, the problem clauses stay as they are.
+    Settings off;
+    off.vivify_problem = false;
+    Modern m("1 -2 0 1 2 3 0", off);
+    ASSERT_TRUE(m.search.takeClauseWatches());
+    m.S.stats.ticks = 100000;
+    m.search.vivify();
+    EXPECT_EQ(m.clauses(), (std::set<V>{{-2, 1}, {1, 2, 3}}));
 }
 
 } // namespace
