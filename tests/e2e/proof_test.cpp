@@ -106,6 +106,7 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
         "xatmost -1 1 2 0\n",
         // Found by the search: kind reasons in the analysis, kind units at the root.
         pigeonsAtMostText(6, 5),
+        pigeonsAtMostText(8, 7), // vivification with atmost reasons in its analysis
         "xxor 1 2 0\nxxor 2 3 0\nxxor 3 4 0\nxxor 4 -1 0\n",
         "xxor 1 2 3 0\nxxor 3 4 5 0\nxxor 1 2 4 5 -6 0\n-6 7 0\n-6 -7 0\n",
         exactly_one + "1 2 0\n1 3 0\n2 3 0\n",
@@ -160,7 +161,7 @@ TEST(Proof, EliminationOverGatesIsVerified) {
 TEST(Proof, CorpusProblemsAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
-    // add128 and prime65537 vivify clauses that a true literal at the root ends early.
+    // add128 and prime65537 vivify learnt and problem clauses.
     for (const char* name :
          {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add128.cnf",
           "crafted-cadical/prime65537.cnf", "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"})

@@ -67,12 +67,14 @@ void ModernSearch::vivifyAnalyze(Reason* confl, Lit implied, Vec<Lit>& out, bool
         else
             used_derived |= r->kind() == other_kind;
     };
+    int open = 0; // marked and not yet walked past
     auto mark = [&]() {
         for (int k = 0; k < reason_lits.size(); k++) {
             Var x = var(reason_lits[k]);
             if (seen[x] || S.level[x] == 0) continue;
             seen[x] = 1;
             to_clear.push(x);
+            open++;
         }
     };
     reason_lits.clear();
@@ -87,9 +89,10 @@ void ModernSearch::vivifyAnalyze(Reason* confl, Lit implied, Vec<Lit>& out, bool
             S.proofReason(lit_Undef, reason_lits.data, reason_lits.size());
     }
     mark();
-    for (int i = S.trail.size() - 1; i >= S.level_marks[0]; i--) {
+    for (int i = S.trail.size() - 1; open > 0; i--) {
         Lit t = S.trail[i];
         if (!seen[var(t)]) continue;
+        open--;
         Reason* r = S.reason[var(t)];
         if (r == nullptr) {
             out.push(~t);
