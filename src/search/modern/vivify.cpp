@@ -167,6 +167,12 @@ void ModernSearch::vivifyClause(Clause* c, const Lit* lits, int n, Vec<Lit>& out
     bool used_derived = false;
     vivifyAnalyze(confl, implied, out, used_derived);
     if (confl != nullptr && confl != c) backtrack(S.decisionLevel() - 1, false);
+    if (out.size() == 0) {
+        // The conflict rests on level 0 alone.
+        S.ok = false;
+        S.proofEmpty(nullptr);
+        return;
+    }
 
     if (out.size() == c->size()) {
         // A problem clause goes only where problem constraints alone imply it: learnt clauses
