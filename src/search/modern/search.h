@@ -207,7 +207,7 @@ class ModernSearch final : public Searcher {
     double decision_seed = initial_seed;
     int64_t random_decisions_left = 0; // of the random_decisions setting
     double walk_seed = initial_seed;
-    int64_t walk_propagations = 0; // the propagation count at the last walk
+    int64_t walk_propagations = 0; // the search's propagation count at the last walk
     bool stable = false;
     Restarts restarts;
     int64_t mode_switch_at = 1000;
@@ -242,7 +242,8 @@ class ModernSearch final : public Searcher {
     int reduce_round = 0;
     int64_t reduce_at = 0;
     // vivify.cpp
-    int64_t vivify_ticks = 0; // the tick count at the end of the last round
+    int64_t vivify_ticks = 0;        // the tick count at the end of the last round
+    int64_t vivify_propagations = 0; // all that vivification made
     bool vivify_due = false;
     int vivify_cursor = 0;        // where the next slice of problem clauses starts
     int vivify_problem_tried = 0; // problem clauses tried in the last round

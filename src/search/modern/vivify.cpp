@@ -294,6 +294,7 @@ bool ModernSearch::vivifyDue() const { return vivify_due; }
 bool ModernSearch::vivify() {
     KS_CHECK("solver", S.decisionLevel() == 0);
     vivify_due = false;
+    int64_t propagations = S.stats.propagations;
     double share = S.settings.vivify_effort * double(S.stats.ticks - vivify_ticks) / all_weights;
     Vec<Clause*> candidates;
     if (S.settings.vivify_problem) {
@@ -313,6 +314,7 @@ bool ModernSearch::vivify() {
         vivifyCandidates(candidates, int64_t(share * t.weight));
     }
     vivify_ticks = S.stats.ticks;
+    vivify_propagations += S.stats.propagations - propagations;
     freeMarkedLearnts();
     freeMarkedProblemClauses();
     return S.ok;

@@ -208,9 +208,10 @@ class Walker {
 
 bool ModernSearch::walk() {
     if (has_kinds || xor_lines.size() > 0) return false;
-    int64_t limit =
-        int64_t(S.settings.walk_effort * double(S.stats.propagations - walk_propagations));
-    walk_propagations = S.stats.propagations;
+    // The search's own propagations: vivification's are many and cheap.
+    int64_t searched = S.stats.propagations - vivify_propagations;
+    int64_t limit = int64_t(S.settings.walk_effort * double(searched - walk_propagations));
+    walk_propagations = searched;
     Walker walker(S, saved_phase);
     int64_t flips = walker.walk(limit, walk_seed);
     S.stats.walks++;
