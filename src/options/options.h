@@ -71,9 +71,6 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "conflicts between two polls for shared clauses at the root")                                \
     X(mode_length, Int, 1000, 10, 1000000000, modern,                                              \
       "conflicts of the first mode, each later one twice as long; read at the first solve")        \
-    X(mode_ticks, Switch, false, 0, 1, modern,                                                     \
-      "a stable mode lasts the propagation ticks of the focused mode before it, not its "          \
-      "conflicts")                                                                                 \
     X(stable, Switch, false, 0, 1, modern,                                                         \
       "start in the stable mode, not the focused one; read at the first solve")                    \
     X(restart_margin, Real, 1.1, 1, 10, modern,                                                    \

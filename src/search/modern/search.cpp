@@ -122,17 +122,7 @@ void ModernSearch::restart(bool keep_trail) {
     eventLine("restart");
 }
 
-// A stable mode after a focused one lasts as many ticks as that one took, so that costly
-// stable conflicts get the same effort, not the same count; otherwise a mode lasts its conflicts.
-bool ModernSearch::modeSwitchDue() const {
-    if (stable && S.settings.mode_ticks && focused_ticks > 0)
-        return S.stats.ticks - mode_start_ticks >= focused_ticks;
-    return S.stats.conflicts >= mode_switch_at;
-}
-
 void ModernSearch::switchMode() {
-    if (!stable) focused_ticks = S.stats.ticks - mode_start_ticks;
-    mode_start_ticks = S.stats.ticks;
     stable = !stable;
     mode_length *= 2;
     mode_switch_at = S.stats.conflicts + mode_length;
@@ -272,7 +262,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             if (statusWanted() && progress.due(S)) statusLine();
             continue;
         }
-        bool switching = modeSwitchDue();
+        bool switching = S.stats.conflicts >= mode_switch_at;
         bool restarting = switching || restarts.due(stable);
         if (switching) switchMode();
         if (restarting) {

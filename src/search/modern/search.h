@@ -212,8 +212,6 @@ class ModernSearch final : public Searcher {
     Restarts restarts;
     int64_t mode_switch_at = 1000;
     int64_t mode_length = 1000;
-    int64_t mode_start_ticks = 0;
-    int64_t focused_ticks = 0; // the ticks of the last focused mode
 
     Vec<Vec<Watch>> watches; // by the literal whose truth wakes the clause, as S.watches
     bool has_kinds = false;  // whether S.watches holds anything during the solve
@@ -292,7 +290,6 @@ class ModernSearch final : public Searcher {
     int reusedLevels();
     // Whether a technique that runs at level 0 is due at this restart.
     bool rootWorkDue() const;
-    bool modeSwitchDue() const;
     void switchMode();
     void savePhasesOfTrail(Vec<signed char>& phases, int& kept_size);
     void simplifyAtRoot();
