@@ -84,10 +84,10 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "conflicts before the first rephase; the n-th interval is n times as long")                  \
     X(walk_effort, Real, 0.1, 0, 10, modern, "flips of a walk per propagation since the last one") \
     X(vivify, Switch, true, 0, 1, modern,                                                          \
-      "after reductions, shorten learnt clauses by propagating their negations at the root")      \
+      "after reductions, shorten learnt clauses by propagating their negations at the root")       \
     X(vivify_problem, Switch, true, 0, 1, modern, "with vivify: the problem clauses too")          \
     X(vivify_effort, Real, 0.1, 0, 10, modern,                                                     \
-      "propagation ticks of vivification per tick of the search since the last round")            \
+      "propagation ticks of vivification per tick of the search since the last round")             \
     X(eliminate, Switch, false, 0, 1, modern,                                                      \
       "bounded variable elimination before the first solve")                                       \
     X(substitute, Switch, false, 0, 1, modern,                                                     \

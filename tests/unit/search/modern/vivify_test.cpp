@@ -60,8 +60,11 @@ TEST(Vivify, ShortensProblemClausesInPlace) {
         std::multiset<V> learnts;
     } cases[] = {
         {"a literal becomes false", "1 -2 0 1 2 3 0", {}, {{-2, 1}, {1, 3}}, {}},
-        {"implied by another problem clause", "1 2 6 0 -6 3 0 1 2 3 0", {},
-         {{1, 2, 6}, {-6, 3}}, {}},
+        {"implied by another problem clause",
+         "1 2 6 0 -6 3 0 1 2 3 0",
+         {},
+         {{1, 2, 6}, {-6, 3}},
+         {}},
         // A learnt copy may have come from the clause itself: the problem clause stays, and
         // the copy goes as implied by it.
         {"implied only by a learnt clause", "1 2 3 0", {1, 2, 3}, {{1, 2, 3}}, {}},
