@@ -20,6 +20,10 @@
     X(eliminated, "eliminated variables", false, modern)                                           \
     X(substituted, "substituted variables", false, modern)                                         \
     X(congruent_gates, "congruent gates", false, modern)                                           \
+    X(probes, "probes", false, modern)                                                             \
+    X(failed_literals, "failed literals", false, modern)                                           \
+    X(hyper_binaries, "hyper-binary resolvents", false, modern)                                    \
+    X(lifted, "lifted literals", false, modern)                                                    \
     X(subsumed, "subsumed learnts", false, modern)                                                 \
     X(vivified, "vivified learnts", false, modern)                                                 \
     X(vivified_problem, "vivified irredundant", false, modern)                                     \

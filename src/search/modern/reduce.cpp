@@ -175,8 +175,8 @@ void ModernSearch::dropSatisfied() {
     if (marked.size() == 0) return;
     for (int i = 0; i < marked.size(); i++) marked[i]->garbage = true;
     collectGarbage(marked);
-    freeGarbage(S, learnts);
-    freeGarbage(S, S.constraints);
+    freeMarkedLearnts();
+    freeMarkedProblemClauses();
 }
 
 } // namespace kindsat

@@ -110,7 +110,8 @@ int ModernSearch::reusedLevels() {
 }
 
 bool ModernSearch::rootWorkDue() const {
-    return rephaseDue() || xorTrialDue() || eliminationDue() || encodingDue() || vivifyDue();
+    return rephaseDue() || xorTrialDue() || probeDue() || eliminationDue() || encodingDue() ||
+           vivifyDue();
 }
 
 void ModernSearch::restart(bool keep_trail) {
@@ -280,6 +281,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             if (!S.ok) return false;
             if (xorTrialDue()) {
                 if (!endXorTrial()) return false;
+                continue;
+            }
+            if (probeDue()) {
+                if (!probe(assumptions)) return false;
                 continue;
             }
             if (substitutionDue()) {

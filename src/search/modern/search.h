@@ -90,6 +90,8 @@ class ModernSearch final : public Searcher {
     // newLearnt, then binds the asserting literal.
     void learn(Vec<Lit>& lits, int glue);
     void freeMarkedLearnts();
+    // With the clause watches taken by the search: frees the marked problem clauses, which
+    // collectGarbage took out of the watch lists.
     void freeMarkedProblemClauses();
     void compactLearnts();
     bool reduceDue() const;
@@ -139,6 +141,24 @@ class ModernSearch final : public Searcher {
     // Adds the equivalences of the outputs of congruent gates as binary clauses, with every
     // watch in the Solver's lists; gives their number.
     int mergeCongruentGates();
+
+    // probe.cpp
+    // At level 0 during a solve of clauses only: failed literals, hyper-binary resolvents and
+    // equivalences from probing the roots of the binary implication graph, on a budget of watch
+    // visits; then substitution, when it is on. False when the problem is unsatisfiable.
+    bool probeDue() const;
+    bool probe(const Vec<Lit>& frozen);
+    bool probeRoot(Lit r);
+    Lit startProbe(Lit p);
+    void endProbe();
+    Clause* propagateProbe();
+    void bindInProbe(Lit u, Reason* c, Lit parent);
+    void forceByLongClause(Clause* c, Lit u);
+    Lit dominator(Lit a, Lit b) const;
+    Lit dominatorOf(const Clause* c, Lit skip, int& count) const;
+    void storeResolvents();
+    bool fixByProbing(Lit p);
+    void addProbeBinary(Lit a, Lit b);
 
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
@@ -257,6 +277,24 @@ class ModernSearch final : public Searcher {
     Vec<Lit> representative;
     Vec<char> lit_marks;
     int64_t substitute_at = 0; // the propagation count of the next round
+    // probe.cpp: the watch visits at the next round and at the end of the last one, where the
+    // next round starts in the list of roots, and per literal the units at its last probe.
+    int64_t probe_at = 0;
+    int64_t probe_inspects = 0;
+    bool started_probing = false;
+    int probe_cursor = 0;
+    int64_t probe_ticks = 0;
+    int probe_equivalences = 0;
+    int64_t probe_found = 0; // failed, lifted and resolvents after the last round
+    int64_t probe_backoff = 1;
+    Vec<int> probe_fixed;
+    // The tree of the current probe by variable: each literal's parent and depth.
+    Vec<Lit> probe_parent;
+    Vec<int> probe_depth;
+    // The resolvents of the current probe (two literals each), and the clause each subsumes.
+    Vec<Lit> probe_resolvents;
+    Vec<Clause*> probe_subsumed;
+    Vec<Lit> probe_implied, probe_lifted, probe_equal;
 
     // cardinality.cpp: whether the atmost lines became sequential counters
     // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the
