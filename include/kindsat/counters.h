@@ -24,6 +24,8 @@
     X(failed_literals, "failed literals", false, modern)                                           \
     X(hyper_binaries, "hyper-binary resolvents", false, modern)                                    \
     X(lifted, "lifted literals", false, modern)                                                    \
+    X(swept_units, "swept units", false, modern)                                                   \
+    X(swept_equivalences, "swept equivalences", false, modern)                                     \
     X(subsumed, "subsumed learnts", false, modern)                                                 \
     X(vivified, "vivified learnts", false, modern)                                                 \
     X(vivified_problem, "vivified irredundant", false, modern)                                     \

@@ -94,6 +94,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "substitute equivalent literals, before elimination and during the search")                  \
     X(probe, Switch, false, 0, 1, modern,                                                          \
       "failed literals, hyper-binary resolvents and equivalences by probing, during the search")   \
+    X(sweep, Switch, false, 0, 1, modern,                                                          \
+      "units and equivalences that the clauses around each variable imply, during the search")     \
     X(congruence, Switch, true, 0, 1, modern,                                                      \
       "with substitute: equal outputs of gates of equal inputs, before elimination")               \
     X(counting, Switch, true, 0, 1, modern,                                                        \

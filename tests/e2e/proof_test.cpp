@@ -142,17 +142,23 @@ TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
 
 // Miters of circuits give the modern search's elimination gates of every shape, and with
 // substitution congruent gates in pairs, whose XOR and ITE equivalences the proof derives by
-// cases. Under a proof it recovers no xors from their clauses, so its counts may differ from a
-// run without one.
+// cases; probing adds failed literals and hyper-binary resolvents, sweeping the learnt clauses
+// of its small solver. Under a proof it recovers no xors from their clauses, so its counts may
+// differ from a run without one.
 TEST(Proof, EliminationOverGatesIsVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     for (auto [seed, inputs, gates] : {std::tuple{3u, 6, 40}, {8u, 8, 120}})
-        for (const char* substitute : {"--substitute=off", "--substitute=on"}) {
-            SCOPED_TRACE(substitute);
+        for (std::vector<std::string> techniques : {std::vector<std::string>{"--substitute=off"},
+                                                    {"--substitute=on"},
+                                                    {"--probe=on", "--substitute=on"},
+                                                    {"--sweep=on", "--substitute=on"}}) {
+            SCOPED_TRACE(techniques[0]);
             TempFile problem(problemText(clauseProblem(circuitMiter(seed, inputs, gates)))),
                 proof("", ".drat");
-            RunResult r = runKindsat(
-                {problem.path(), "--search=modern", substitute, "--proof=" + proof.path()});
+            std::vector<std::string> args{problem.path(), "--search=modern",
+                                          "--proof=" + proof.path()};
+            args.insert(args.end(), techniques.begin(), techniques.end());
+            RunResult r = runKindsat(args);
             EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
             EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
         }

@@ -110,8 +110,8 @@ int ModernSearch::reusedLevels() {
 }
 
 bool ModernSearch::rootWorkDue() const {
-    return rephaseDue() || xorTrialDue() || probeDue() || eliminationDue() || encodingDue() ||
-           vivifyDue();
+    return rephaseDue() || xorTrialDue() || probeDue() || sweepDue() || eliminationDue() ||
+           encodingDue() || vivifyDue();
 }
 
 void ModernSearch::restart(bool keep_trail) {
@@ -285,6 +285,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             }
             if (probeDue()) {
                 if (!probe(assumptions)) return false;
+                continue;
+            }
+            if (sweepDue()) {
+                if (!sweep(assumptions)) return false;
                 continue;
             }
             if (substitutionDue()) {

@@ -160,6 +160,16 @@ class ModernSearch final : public Searcher {
     bool fixByProbing(Lit p);
     void addProbeBinary(Lit a, Lit b);
 
+    // sweep.cpp
+    // At level 0 during a solve of clauses only: units and equivalences that the clauses around
+    // each variable imply, on a budget of ticks; then substitution, when it is on. False when the
+    // problem is unsatisfiable.
+    bool sweepDue() const;
+    bool sweep(const Vec<Lit>& frozen);
+    void sweepEnvironment(Var x, const Vec<int>& first, const Vec<int>& occurs, Vec<Var>& vars,
+                          Vec<int>& clauses);
+    bool sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses);
+
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
     // the atmost lines that pay as sequential counters by their clauses, and eliminates variables
@@ -295,6 +305,18 @@ class ModernSearch final : public Searcher {
     Vec<Lit> probe_resolvents;
     Vec<Clause*> probe_subsumed;
     Vec<Lit> probe_implied, probe_lifted, probe_equal;
+    // sweep.cpp: as for probing; by variable its number in the current environment (-1: none),
+    // and whether it was found equivalent to one swept before it in the round; by problem clause
+    // whether it is in the environment.
+    int64_t sweep_at = 0;
+    int64_t sweep_inspects = 0;
+    bool started_sweeping = false;
+    int sweep_cursor = 0;
+    int64_t sweep_ticks = 0;
+    int64_t sweep_backoff = 1;
+    Vec<int> sweep_var_index;
+    Vec<char> sweep_merged;
+    Vec<char> sweep_clause_mark;
 
     // cardinality.cpp: whether the atmost lines became sequential counters
     // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the
