@@ -292,9 +292,12 @@ void ModernSearch::scheduleSubstitution(int64_t work) {
         S.stats.propagations + substitute_share * (std::max<int64_t>(work, S.varCount()) + 1);
 }
 
+bool ModernSearch::substitutable() const {
+    return S.settings.substitute && !has_kinds && !has_xors;
+}
+
 bool ModernSearch::substitutionDue() const {
-    return S.settings.substitute && !has_kinds && !has_xors &&
-           S.stats.propagations >= substitute_at;
+    return substitutable() && S.stats.propagations >= substitute_at;
 }
 
 // The watch lists are rebuilt only when there is something to substitute.

@@ -27,9 +27,7 @@ constexpr int64_t probe_start_effort = 20;
 // The glue of hyper-binary resolvents: the middle tier, kept while conflicts use them.
 constexpr int resolvent_glue = 3;
 
-bool ModernSearch::probeDue() const {
-    return S.settings.probe && !has_kinds && !has_xors && S.stats.inspects >= probe_at;
-}
+bool ModernSearch::probeDue() const { return S.settings.probe && S.stats.inspects >= probe_at; }
 
 // The nearest common ancestor of a and b in the tree of the current probe.
 Lit ModernSearch::dominator(Lit a, Lit b) const {
@@ -328,7 +326,7 @@ bool ModernSearch::probe(const Vec<Lit>& frozen) {
                     S.line_prefix, done, roots.size(), S.stats.failed_literals, resolvents,
                     probe_equivalences, probe_ticks);
     if (!S.ok) return false;
-    if (S.settings.substitute && probe_equivalences + resolvents > 0) return substitute(frozen);
+    if (substitutable() && probe_equivalences + resolvents > 0) return substitute(frozen);
     return true;
 }
 

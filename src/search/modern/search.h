@@ -128,6 +128,8 @@ class ModernSearch final : public Searcher {
     // in the Solver's lists), and during the search at level 0 on a budget of propagations.
     // Variables in frozen stay. False when the problem is unsatisfiable (S.ok is false).
     bool substituteAtStart(const Vec<Lit>& frozen);
+    // Whether substitution may run during the search: on, and only clauses in the problem.
+    bool substitutable() const;
     bool substitutionDue() const;
     bool substitute(const Vec<Lit>& frozen);
     int64_t findSubstitutions(const Vec<Lit>& frozen);
@@ -143,9 +145,9 @@ class ModernSearch final : public Searcher {
     int mergeCongruentGates();
 
     // probe.cpp
-    // At level 0 during a solve of clauses only: failed literals, hyper-binary resolvents and
-    // equivalences from probing the roots of the binary implication graph, on a budget of watch
-    // visits; then substitution, when it is on. False when the problem is unsatisfiable.
+    // At level 0 during a solve: failed literals, hyper-binary resolvents and equivalences from
+    // probing the roots of the binary implication graph of the clauses, on a budget of watch
+    // visits; then substitution, when it may run. False when the problem is unsatisfiable.
     bool probeDue() const;
     bool probe(const Vec<Lit>& frozen);
     bool probeRoot(Lit r);
@@ -161,9 +163,9 @@ class ModernSearch final : public Searcher {
     void addProbeBinary(Lit a, Lit b);
 
     // sweep.cpp
-    // At level 0 during a solve of clauses only: units and equivalences that the clauses around
-    // each variable imply, on a budget of ticks; then substitution, when it is on. False when the
-    // problem is unsatisfiable.
+    // At level 0 during a solve: units and equivalences that the clauses around each variable
+    // imply, on a budget of ticks; then substitution, when it may run. False when the problem is
+    // unsatisfiable.
     bool sweepDue() const;
     bool sweep(const Vec<Lit>& frozen);
     void sweepEnvironment(Var x, const Vec<int>& first, const Vec<int>& occurs, Vec<Var>& vars,

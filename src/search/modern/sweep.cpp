@@ -20,7 +20,7 @@ namespace kindsat {
 // A round during the search takes one watch visit in this many of the search's since the last.
 constexpr int64_t sweep_share = 10;
 // The first round, before any search, may spend this many ticks per watch of the problem.
-constexpr int64_t sweep_start_effort = 20;
+constexpr int64_t sweep_start_effort = 200;
 // The environment of a variable: clauses reached in this many steps, at most so many clauses
 // and variables; and the conflicts each of its solves may take.
 constexpr int sweep_depth = 2;
@@ -28,9 +28,7 @@ constexpr int sweep_max_clauses = 1024;
 constexpr int sweep_max_vars = 256;
 constexpr int64_t sweep_conflicts = 100;
 
-bool ModernSearch::sweepDue() const {
-    return S.settings.sweep && !has_kinds && !has_xors && S.stats.inspects >= sweep_at;
-}
+bool ModernSearch::sweepDue() const { return S.settings.sweep && S.stats.inspects >= sweep_at; }
 
 namespace {
 
@@ -226,20 +224,24 @@ bool ModernSearch::sweep(const Vec<Lit>& frozen) {
     int64_t budget = started_sweeping ? (S.stats.inspects - sweep_inspects) / sweep_share
                                       : sweep_start_effort * 2 * S.constraints.size();
     started_sweeping = true;
-    // The occurrences of each variable in the problem clauses, in one block.
+    // The occurrences of each variable in the problem clauses (the other kinds are left out), in
+    // one block.
     Vec<int> first, occurs;
     first.growTo(n + 1, 0);
-    for (int i = 0; i < S.constraints.size(); i++) {
-        Clause* c = static_cast<Clause*>(S.constraints[i]);
-        for (int k = 0; k < c->size(); k++) first[var(c->data[k]) + 1]++;
-    }
+    auto clause = [&](int i) {
+        Constraint* c = S.constraints[i];
+        return c->kind() == Kind::Clause ? static_cast<Clause*>(c) : nullptr;
+    };
+    for (int i = 0; i < S.constraints.size(); i++)
+        if (Clause* c = clause(i))
+            for (int k = 0; k < c->size(); k++) first[var(c->data[k]) + 1]++;
     for (Var x = 0; x < n; x++) first[x + 1] += first[x];
     occurs.growTo(first[n], 0);
     Vec<int> fill;
     fill.growTo(n, 0);
     for (int i = 0; i < S.constraints.size(); i++) {
-        Clause* c = static_cast<Clause*>(S.constraints[i]);
-        for (int k = 0; k < c->size(); k++) {
+        Clause* c = clause(i);
+        for (int k = 0; c != nullptr && k < c->size(); k++) {
             Var x = var(c->data[k]);
             occurs[first[x] + fill[x]++] = i;
         }
@@ -277,7 +279,7 @@ bool ModernSearch::sweep(const Vec<Lit>& frozen) {
                     " units and equivalences (ticks %" PRId64 ")\n",
                     S.line_prefix, done, found, sweep_ticks);
     if (!S.ok) return false;
-    if (S.settings.substitute && found > 0) return substitute(frozen);
+    if (substitutable() && found > 0) return substitute(frozen);
     return true;
 }
 
