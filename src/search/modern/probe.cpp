@@ -4,8 +4,10 @@
 // tree of binary implications below the root. A long clause that forces a literal there forces it
 // from the dominator (the nearest common ancestor in the tree) of its false literals as well: the
 // binary clause of the two is a hyper-binary resolvent (Bacchus 2002; Heule, Jarvisalo and Biere
-// 2011), kept as a learnt clause that reductions drop once unused; when the dominator is itself in
-// the clause the resolvent subsumes it and takes its place. A conflict makes the dominator of the
+// 2011), kept as a learnt clause of the middle tier, which reductions weigh once conflicts stop
+// using it; when the dominator is itself in the clause the resolvent subsumes it and takes its
+// place. Since binary clauses go first, a resolvent that the binary clauses already imply is
+// rarely made. A conflict makes the dominator of the
 // conflicting clause a failed literal, whose negation is a unit. The root's negation is probed
 // next; a literal true in both probes is a unit (lifting), and one whose value follows the root's
 // is equivalent to it, given to the substitution as two binary clauses. Every new clause follows
@@ -310,7 +312,7 @@ bool ModernSearch::probe(const Vec<Lit>& frozen) {
         if (S.value(r) != l_Undef || probe_fixed[index(r)] == S.assignedCount()) continue;
         if (!probeRoot(r)) break;
     }
-    probe_cursor += done;
+    probe_cursor = roots.size() > 0 ? (probe_cursor + done) % roots.size() : 0;
     resolvents = S.stats.hyper_binaries - resolvents;
     S.stats.inspects += probe_ticks;
     probe_inspects = S.stats.inspects;
