@@ -21,15 +21,14 @@
 
 namespace kindsat {
 
-// A round during the search takes one watch visit in this many of the search's since the last:
-// most probes find nothing, so they pay only while cheap beside the search.
-constexpr int64_t probe_share = 10;
 // The first round, before any search, may visit this many watches per watch of the problem.
 constexpr int64_t probe_start_effort = 20;
 // The glue of hyper-binary resolvents: the middle tier, kept while conflicts use them.
 constexpr int resolvent_glue = 3;
 
-bool ModernSearch::probeDue() const { return S.settings.probe && S.stats.inspects >= probe_at; }
+bool ModernSearch::probeDue() const {
+    return S.settings.probe && probe_rounds.due(S.stats.inspects);
+}
 
 // The nearest common ancestor of a and b in the tree of the current probe.
 Lit ModernSearch::dominator(Lit a, Lit b) const {
@@ -286,9 +285,8 @@ bool ModernSearch::probe(const Vec<Lit>& frozen) {
     probe_fixed.growTo(2 * n, -1);
     lit_marks.growTo(2 * n, 0);
     probe_ticks = 0;
-    int64_t budget = started_probing ? (S.stats.inspects - probe_inspects) / probe_share
-                                     : probe_start_effort * 2 * S.constraints.size();
-    started_probing = true;
+    int64_t budget =
+        probe_rounds.budget(S.stats.inspects, probe_start_effort * 2 * S.constraints.size());
     // The roots: a literal that no binary clause implies, but whose negation is in one.
     Vec<int> binaries;
     binaries.growTo(2 * n, 0);
@@ -314,14 +312,9 @@ bool ModernSearch::probe(const Vec<Lit>& frozen) {
     }
     probe_cursor = roots.size() > 0 ? (probe_cursor + done) % roots.size() : 0;
     resolvents = S.stats.hyper_binaries - resolvents;
-    S.stats.inspects += probe_ticks;
-    probe_inspects = S.stats.inspects;
-    // A round that finds nothing waits twice as long before the next.
     int64_t found = S.stats.failed_literals + S.stats.lifted + S.stats.hyper_binaries;
-    probe_backoff = found == probe_found ? 2 * probe_backoff : 1;
+    probe_rounds.done(S.stats.inspects, probe_ticks, 2 * n, found > probe_found);
     probe_found = found;
-    probe_at =
-        S.stats.inspects + probe_share * probe_backoff * std::max<int64_t>(probe_ticks, 2 * n);
     if (S.verbosity >= 1)
         std::printf("%sModern -- probed %d of %d roots: %" PRId64 " failed, %" PRId64
                     " resolvents, %d equivalences (ticks %" PRId64 ")\n",

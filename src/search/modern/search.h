@@ -39,6 +39,34 @@ struct Watch {
 #pragma pack(pop)
 static_assert(sizeof(Watch) == 12);
 
+// The schedule of a technique that runs at the root in rounds, in watch visits (the inspects
+// counter): a round may spend one visit in share of the search's since the last round (the
+// first round a budget of its own), and the next is due after share times the round's work, or
+// twice as late as the last after a round that found nothing.
+struct RootRounds {
+    int64_t share;
+    int64_t at = 0;
+    int64_t last_end = 0;
+    bool started = false;
+    int64_t backoff = 1;
+
+    explicit RootRounds(int64_t share) : share(share) {}
+    bool due(int64_t inspects) const { return inspects >= at; }
+    int64_t budget(int64_t inspects, int64_t first) {
+        int64_t b = started ? (inspects - last_end) / share : first;
+        started = true;
+        return b;
+    }
+    // After a round of work visits (at least least) that found something or not; inspects
+    // gets the work.
+    void done(int64_t& inspects, int64_t work, int64_t least, bool found) {
+        inspects += work;
+        last_end = inspects;
+        backoff = found ? 1 : 2 * backoff;
+        at = inspects + share * backoff * (work > least ? work : least);
+    }
+};
+
 class AtMost;
 class Xor;
 
@@ -222,6 +250,11 @@ class ModernSearch final : public Searcher {
     // for good, up to six they pay while conflicts use them (the limits the field settled on).
     static constexpr uint32_t core_glue = 2;
     static constexpr uint32_t middle_glue = 6;
+    // A round of probing or sweeping during the search takes one watch visit in this many of
+    // the search's since the last: most rounds find little, so they pay only while cheap beside
+    // the search.
+    static constexpr int64_t probe_share = 10;
+    static constexpr int64_t sweep_share = 10;
 
   private:
     Solver& S;
@@ -289,16 +322,13 @@ class ModernSearch final : public Searcher {
     Vec<Lit> representative;
     Vec<char> lit_marks;
     int64_t substitute_at = 0; // the propagation count of the next round
-    // probe.cpp: the watch visits at the next round and at the end of the last one, where the
-    // next round starts in the list of roots, and per literal the units at its last probe.
-    int64_t probe_at = 0;
-    int64_t probe_inspects = 0;
-    bool started_probing = false;
+    // probe.cpp: the rounds, where the next one starts in the list of roots, and per literal
+    // the units at its last probe.
+    RootRounds probe_rounds{probe_share};
     int probe_cursor = 0;
     int64_t probe_ticks = 0;
     int probe_equivalences = 0;
     int64_t probe_found = 0; // failed, lifted and resolvents after the last round
-    int64_t probe_backoff = 1;
     Vec<int> probe_fixed;
     // The tree of the current probe by variable: each literal's parent and depth.
     Vec<Lit> probe_parent;
@@ -307,15 +337,12 @@ class ModernSearch final : public Searcher {
     Vec<Lit> probe_resolvents;
     Vec<Clause*> probe_subsumed;
     Vec<Lit> probe_implied, probe_lifted, probe_equal;
-    // sweep.cpp: as for probing; by variable its number in the current environment (-1: none),
-    // and whether it was found equivalent to one swept before it in the round; by problem clause
-    // whether it is in the environment.
-    int64_t sweep_at = 0;
-    int64_t sweep_inspects = 0;
-    bool started_sweeping = false;
+    // sweep.cpp: the rounds and the cursor as for probing; by variable its number in the current
+    // environment (-1: none), and whether it was found equivalent to one swept before it in the
+    // round; by problem clause whether it is in the environment.
+    RootRounds sweep_rounds{sweep_share};
     int sweep_cursor = 0;
     int64_t sweep_ticks = 0;
-    int64_t sweep_backoff = 1;
     Vec<int> sweep_var_index;
     Vec<char> sweep_merged;
     Vec<char> sweep_clause_mark;

@@ -17,8 +17,6 @@
 
 namespace kindsat {
 
-// A round during the search takes one watch visit in this many of the search's since the last.
-constexpr int64_t sweep_share = 10;
 // The first round, before any search, may spend this many ticks per watch of the problem.
 constexpr int64_t sweep_start_effort = 200;
 // The environment of a variable: clauses reached in this many steps, at most so many clauses
@@ -28,7 +26,9 @@ constexpr int sweep_max_clauses = 1024;
 constexpr int sweep_max_vars = 256;
 constexpr int64_t sweep_conflicts = 100;
 
-bool ModernSearch::sweepDue() const { return S.settings.sweep && S.stats.inspects >= sweep_at; }
+bool ModernSearch::sweepDue() const {
+    return S.settings.sweep && sweep_rounds.due(S.stats.inspects);
+}
 
 namespace {
 
@@ -221,9 +221,8 @@ bool ModernSearch::sweep(const Vec<Lit>& frozen) {
     KS_CHECK("solver", S.decisionLevel() == 0);
     int n = S.varCount();
     sweep_ticks = 0;
-    int64_t budget = started_sweeping ? (S.stats.inspects - sweep_inspects) / sweep_share
-                                      : sweep_start_effort * 2 * S.constraints.size();
-    started_sweeping = true;
+    int64_t budget =
+        sweep_rounds.budget(S.stats.inspects, sweep_start_effort * 2 * S.constraints.size());
     // The occurrences of each variable in the problem clauses (the other kinds are left out), in
     // one block.
     Vec<int> first, occurs;
@@ -269,11 +268,7 @@ bool ModernSearch::sweep(const Vec<Lit>& frozen) {
     }
     sweep_cursor = (sweep_cursor + done) % std::max(n, 1);
     int64_t found = S.stats.swept_equivalences + S.stats.swept_units - before;
-    S.stats.inspects += sweep_ticks;
-    sweep_inspects = S.stats.inspects;
-    sweep_backoff = found == 0 ? 2 * sweep_backoff : 1;
-    sweep_at =
-        S.stats.inspects + sweep_share * sweep_backoff * std::max<int64_t>(sweep_ticks, 2 * n);
+    sweep_rounds.done(S.stats.inspects, sweep_ticks, 2 * n, found > 0);
     if (S.verbosity >= 1)
         std::printf("%sModern -- swept %d variables: %" PRId64
                     " units and equivalences (ticks %" PRId64 ")\n",
