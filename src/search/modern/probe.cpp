@@ -4,10 +4,9 @@
 // tree of binary implications below the root. A long clause that forces a literal there forces it
 // from the dominator (the nearest common ancestor in the tree) of its false literals as well: the
 // binary clause of the two is a hyper-binary resolvent (Bacchus 2002; Heule, Jarvisalo and Biere
-// 2011), kept as a learnt clause of the middle tier, which reductions weigh once conflicts stop
-// using it; when the dominator is itself in the clause the resolvent subsumes it and takes its
-// place. Since binary clauses go first, a resolvent that the binary clauses already imply is
-// rarely made. A conflict makes the dominator of the
+// 2011), kept as a learnt clause while conflicts use it; when the dominator is itself in the
+// clause the resolvent subsumes it and takes its place. Since binary clauses go first, a
+// resolvent that they already imply is rarely made. A conflict makes the dominator of the
 // conflicting clause a failed literal, whose negation is a unit. The root's negation is probed
 // next; a literal true in both probes is a unit (lifting), and one whose value follows the root's
 // is equivalent to it, given to the substitution as two binary clauses. Every new clause follows
@@ -23,8 +22,11 @@ namespace kindsat {
 
 // The first round, before any search, may visit this many watches per watch of the problem.
 constexpr int64_t probe_start_effort = 20;
-// The glue of hyper-binary resolvents: the middle tier, kept while conflicts use them.
-constexpr int resolvent_glue = 3;
+// Hyper-binary resolvents are learnt clauses beyond the middle tier: the next reduction weighs
+// those that no conflict used (one that a conflict uses gets its true glue, 2, and stays). A
+// round makes at most one per variable: on planning problems a round can find ten times that,
+// which lengthen the watch lists more than they shorten the search.
+constexpr int resolvent_glue = ModernSearch::middle_glue + 1;
 
 bool ModernSearch::probeDue() const {
     return S.settings.probe && probe_rounds.due(S.stats.inspects);
@@ -68,7 +70,8 @@ void ModernSearch::forceByLongClause(Clause* c, Lit u) {
     int count = 0;
     Lit d = dominatorOf(c, u, count);
     if (d == lit_Undef) d = S.trail[S.level_marks[0]];
-    if (count > 1) {
+    if (count > 1 && probe_round_resolvents < S.varCount()) {
+        probe_round_resolvents++;
         Vec<Lit> binary;
         binary.push(u);
         binary.push(~d);
@@ -303,6 +306,7 @@ bool ModernSearch::probe(const Vec<Lit>& frozen) {
                 roots.push(l);
         }
     probe_equivalences = 0;
+    probe_round_resolvents = 0;
     int64_t resolvents = S.stats.hyper_binaries;
     int done = 0;
     while (done < roots.size() && S.ok && probe_ticks < budget) {

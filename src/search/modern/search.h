@@ -328,6 +328,7 @@ class ModernSearch final : public Searcher {
     int probe_cursor = 0;
     int64_t probe_ticks = 0;
     int probe_equivalences = 0;
+    int probe_round_resolvents = 0;
     int64_t probe_found = 0; // failed, lifted and resolvents after the last round
     Vec<int> probe_fixed;
     // The tree of the current probe by variable: each literal's parent and depth.
