@@ -24,10 +24,10 @@ namespace kindsat {
 constexpr int64_t probe_start_effort = 20;
 // Hyper-binary resolvents are learnt clauses beyond the middle tier: the next reduction weighs
 // those that no conflict used (one that a conflict uses gets its true glue, 2, and stays). A
-// round makes at most one per resolvent_share variables: on planning and scheduling problems a
-// round can find more than one per variable, which lengthen the watch lists more than they
-// shorten the search (a bound of one per variable: 6.4 s on jobshop-orb05-887, one per eight:
-// 3.7 s, without probing 3.3 s).
+// round makes at most one per resolvent_share variables (or a thousand on small problems): on
+// planning and scheduling problems a round can find more than one per variable, which lengthen the
+// watch lists more than they shorten the search (a bound of one per variable: 6.4 s on
+// jobshop-orb05-887, one per eight: 3.7 s, without probing 3.3 s).
 constexpr int resolvent_glue = ModernSearch::middle_glue + 1;
 constexpr int resolvent_share = 8;
 
@@ -73,7 +73,7 @@ void ModernSearch::forceByLongClause(Clause* c, Lit u) {
     int count = 0;
     Lit d = dominatorOf(c, u, count);
     if (d == lit_Undef) d = S.trail[S.level_marks[0]];
-    if (count > 1 && probe_round_resolvents < S.varCount() / resolvent_share) {
+    if (count > 1 && probe_round_resolvents < std::max(S.varCount() / resolvent_share, 1000)) {
         probe_round_resolvents++;
         Vec<Lit> binary;
         binary.push(u);
