@@ -58,12 +58,13 @@ struct RootRounds {
         return b;
     }
     // After a round of work visits (at least least) that found something or not; inspects
-    // gets the work.
+    // gets the work. The next round is due later even after a round of no work (a problem
+    // without variables), so that the search goes on.
     void done(int64_t& inspects, int64_t work, int64_t least, bool found) {
         inspects += work;
         last_end = inspects;
         backoff = found ? 1 : 2 * backoff;
-        at = inspects + share * backoff * (work > least ? work : least);
+        at = inspects + share * backoff * ((work > least ? work : least) + 1);
     }
 };
 

@@ -68,8 +68,12 @@ TEST(Sweep, FindsEquivalentGateOutputs) {
 }
 
 // Probing, sweeping and substitution on random problems: every verdict is the brute force's and
-// every model holds.
+// every model holds. Without variables a round costs nothing, and the next is still due later.
 TEST(Probe, SolvesRandomProblemsRight) {
+    Settings on;
+    on.probe = on.sweep = on.substitute = true;
+    Modern empty("", on);
+    EXPECT_TRUE(empty.solve());
     for (uint32_t seed = 1; seed <= 40; seed++) {
         int vars = 8 + int(seed % 5);
         test::Clauses clauses = test::random3Cnf(seed, vars, int(4.2 * vars));
@@ -77,9 +81,7 @@ TEST(Probe, SolvesRandomProblemsRight) {
         clauses.insert(clauses.end(), circuit.begin(), circuit.end());
         std::string text = tools::problemText(test::clauseProblem(clauses));
         SCOPED_TRACE(text);
-        Settings settings;
-        settings.probe = settings.sweep = settings.substitute = true;
-        Modern m(text, settings);
+        Modern m(text, on);
         bool expected = false;
         for (const tools::Model& model : everyAssignment(m.original.var_count))
             expected = expected || satisfies(m.original, model);
