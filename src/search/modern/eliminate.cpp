@@ -155,6 +155,7 @@ void Elimination::subsumeWith(Clause* c) {
             fewest = n;
         }
     }
+    if (fewest > subsumption_occurrence_limit) return;
     for (int side = 0; side < 2; side++) {
         int list = index(side == 0 ? least : ~least);
         // By index: a strengthened clause may join this very list.

@@ -17,6 +17,10 @@ class Elimination {
     // in more clauses, or with longer ones, rarely goes without adding clauses.
     static constexpr int occurrence_limit = 100;  // clauses of a candidate on either side
     static constexpr int clause_size_limit = 100; // of a candidate's clauses and of the resolvents
+    // A clause whose every variable is in more clauses than this subsumes nothing here: on
+    // dense crafted problems (Ramsey formulas: 15,000 clauses a variable) each such clause
+    // would read all those lists, for nothing, and the first pass took 90 % of a run.
+    static constexpr int subsumption_occurrence_limit = 1000;
     // The growth in clauses allowed per variable, reached by doubling at each later elimination:
     // more makes the problem larger than the search gains by the fewer variables.
     static constexpr int max_bound = 16;
