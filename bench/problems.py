@@ -527,6 +527,100 @@ def ramsey(n, s, t):
     return n * (n - 1) // 2, build
 
 
+def random_graph(rng, n, p):
+    # G(n, p): each pair of the n vertices an edge with chance p, as a set of pairs (a < b).
+    return {(a, b) for a in range(n) for b in range(a + 1, n) if rng.random() < p}
+
+
+def clique_colouring(n, k, c):
+    # A graph on n vertices that has a clique of k vertices and a proper colouring with c
+    # colours: unsatisfiable when k > c. Edge variables e(a, b), q(i, v) (vertex v is the
+    # clique's i-th member) and r(v, l) (v has colour l); the graph is left to the search.
+    # Each member is some vertex, no vertex two members, members adjacent, each vertex some
+    # colour and adjacent vertices different ones.
+    edges = n * (n - 1) // 2
+
+    def e(a, b):
+        return a * n - a * (a + 1) // 2 + (b - a)
+
+    def q(i, v):
+        return edges + i * n + v + 1
+
+    def r(v, l):
+        return edges + k * n + v * c + l + 1
+
+    def build(w, rng):
+        w.comment("clique colouring: %d vertices, a %d-clique and a %d-colouring" % (n, k, c))
+        for i in range(k):
+            w.clause([q(i, v) for v in range(n)])
+        for i in range(k):
+            for j in range(i + 1, k):
+                for v in range(n):
+                    w.clause([-q(i, v), -q(j, v)])
+                    for u in range(n):
+                        if u != v:
+                            w.clause([-q(i, u), -q(j, v), e(min(u, v), max(u, v))])
+        for v in range(n):
+            w.clause([r(v, l) for l in range(c)])
+        for a in range(n):
+            for b in range(a + 1, n):
+                for l in range(c):
+                    w.clause([-e(a, b), -r(a, l), -r(b, l)])
+
+    return edges + k * n + n * c, build
+
+
+def k_clique(n, p, k):
+    # Whether G(n, p) has a clique of k vertices: x(i, v) when vertex v is its i-th member, one
+    # vertex a member, and no two members the same vertex or a pair that is not an edge.
+    def x(i, v):
+        return i * n + v + 1
+
+    def build(w, rng):
+        w.comment("%d-clique in a random graph, %d vertices, edge chance %g" % (k, n, p))
+        graph = random_graph(rng, n, p)
+        for i in range(k):
+            w.clause([x(i, v) for v in range(n)])
+            for v in range(n):
+                for u in range(v + 1, n):
+                    w.clause([-x(i, v), -x(i, u)])
+        for i in range(k):
+            for j in range(i + 1, k):
+                for u in range(n):
+                    for v in range(n):
+                        if u == v or (min(u, v), max(u, v)) not in graph:
+                            w.clause([-x(i, u), -x(j, v)])
+
+    return k * n, build
+
+
+def dominating_set(n, degree, d):
+    # Whether a random graph of n vertices and degree·n/2 edges has a dominating set of d
+    # vertices: x(i, v) when v is the set's i-th member, each member at most one vertex, and
+    # every vertex a member or next to one.
+    def x(i, v):
+        return i * n + v + 1
+
+    def build(w, rng):
+        w.comment("dominating set of %d in a random graph, %d vertices, degree %d" % (d, n, degree))
+        graph = set()
+        while len(graph) < degree * n // 2:
+            a, b = sorted(rng.sample(range(n), 2))
+            graph.add((a, b))
+        near = [[v] for v in range(n)]
+        for a, b in sorted(graph):
+            near[a].append(b)
+            near[b].append(a)
+        for v in range(n):
+            w.clause([x(i, u) for i in range(d) for u in near[v]])
+        for i in range(d):
+            for v in range(n):
+                for u in range(v + 1, n):
+                    w.clause([-x(i, v), -x(i, u)])
+
+    return d * n, build
+
+
 def chain(n):
     # x1 and x1 -> x2 -> ... -> xn, over shuffled variable numbers:
     # propagation alone solves it.

@@ -18,6 +18,7 @@
     X(reductions, "reductions", false, modern)                                                     \
     X(learnt_clauses, "learnt clauses", false, modern)                                             \
     X(eliminated, "eliminated variables", false, modern)                                           \
+    X(factored, "factored variables", false, modern)                                               \
     X(substituted, "substituted variables", false, modern)                                         \
     X(congruent_gates, "congruent gates", false, modern)                                           \
     X(probes, "probes", false, modern)                                                             \

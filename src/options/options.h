@@ -90,6 +90,9 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "propagation ticks of vivification per tick of the search since the last round")             \
     X(eliminate, Switch, false, 0, 1, modern,                                                      \
       "bounded variable elimination before the first solve")                                       \
+    X(factor, Switch, false, 0, 1, modern,                                                         \
+      "bounded variable addition before the first elimination; its variables follow the "          \
+      "problem's")                                                                                 \
     X(substitute, Switch, false, 0, 1, modern,                                                     \
       "substitute equivalent literals, before elimination and during the search")                  \
     X(probe, Switch, false, 0, 1, modern,                                                          \

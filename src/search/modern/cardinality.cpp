@@ -165,7 +165,7 @@ bool ModernSearch::encodeAtMostLines() {
         freeMarkedLearnts();
     }
     returnClauseWatches();
-    problem_vars = S.varCount();
+    if (problem_vars < 0) problem_vars = S.varCount(); // factoring may have added some first
     bool fine = replaceAtMostLines();
     dropPairwiseClauses(recovered);
     // The counters' variables stay out of elimination, which would write the pairwise clauses

@@ -221,7 +221,7 @@ void Elimination::fillOccurrences() {
     budget = std::max(min_effort, effort_per_literal * literals);
 }
 
-int Elimination::run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all) {
+int Elimination::run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all, bool factor) {
     int n = S.varCount();
     fillOccurrences();
     // A frozen variable is never a candidate: it stays untouched.
@@ -235,6 +235,10 @@ int Elimination::run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all) 
     sort(queue, [](Clause* x, Clause* y) { return x->size() > y->size(); });
     emptyQueue();
     queue.clear(true); // the problem's clauses made it large; new clauses come a few at a time
+    if (factor) {
+        factored = this->factor();
+        emptyQueue();
+    }
 
     int count = 0, bound = 0;
     Vec<Var> candidates;
@@ -306,22 +310,27 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen, bool subsume_all) {
     bool no_undos = true;
     for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
     if (no_undos) S.undo_lists.clear(true);
-    int count = Elimination(S, eliminated, extension, in_recovered)
-                    .run(frozen, elimination_bound, subsume_all);
+    // The fresh variables of factoring are no part of the model.
+    bool factor = S.settings.factor && !elimination_done;
+    if (factor && problem_vars < 0) problem_vars = S.varCount();
+    Elimination elimination(S, eliminated, extension, in_recovered);
+    int count = elimination.run(frozen, elimination_bound, subsume_all, factor);
+    S.stats.factored += elimination.factored;
     elimination_bound =
         elimination_bound == 0 ? 1 : std::min(2 * elimination_bound, Elimination::max_bound);
     S.defer_watches = false;
-    releaseFreePages(); // the occurrence lists' before the compaction's fresh arena
-    S.undo_lists.growTo(vars);
+    releaseFreePages();                // the occurrence lists' before the compaction's fresh arena
+    S.undo_lists.growTo(S.varCount()); // factoring may have added variables
     // The clauses taken out (by elimination or subsumption) leave the arena and the lists.
     S.compactProblemClauses();
     if (rewatch) {
-        S.watches.growTo(lists);
+        S.watches.growTo(std::max(lists, 2 * S.varCount()));
         S.watchClauses(0);
     }
     S.stats.eliminated += count;
     if (S.verbosity >= 1)
-        std::printf("%sModern -- eliminated %d variables\n", S.line_prefix, count);
+        std::printf("%sModern -- eliminated %d variables, factored %d\n", S.line_prefix, count,
+                    elimination.factored);
 }
 
 bool ModernSearch::eliminationDue() const { return eliminate_due; }

@@ -39,7 +39,17 @@ class Elimination {
     Elimination(Solver& S, Vec<char>& eliminated, Vec<Lit>& extension, const Vec<char>& keep)
         : S(S), eliminated(eliminated), extension(extension), keep(keep) {}
 
-    int run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all);
+    // Bounded variable addition (factor.cpp) on clauses of at most this many literals, within
+    // this many literals visited per literal of those clauses: the encodings it shrinks are
+    // made of short clauses, and a pass over them costs a few visits per literal.
+    static constexpr int factor_size_limit = 5;
+    static constexpr int64_t factor_effort_per_literal = 100;
+
+    // With factor, bounded variable addition runs after the subsumption pass; its variables
+    // come after the others and are never candidates for elimination.
+    int run(const Vec<Lit>& frozen, int bound_limit, bool subsume_all, bool factor);
+    // The variables bounded variable addition added in the last run.
+    int factored = 0;
     // congruence.cpp: pairs of gate outputs that are equal since their gates have the same
     // type and inputs; in equal, each pair is followed by the inputs its proof splits on, then
     // lit_Undef.
@@ -90,6 +100,13 @@ class Elimination {
     int partition(Vec<Clause*>& list, Vec<char>& gate);
 
     void subsumeWith(Clause* c);
+
+    // factor.cpp
+    Vec<int> occurrences; // by literal: its live clauses that factoring may replace
+    bool factorable(const Clause* c) const;
+    int factor();
+    void addFactor(const Vec<Lit>& chosen, const Vec<Clause*>& rows);
+    void addCounted(Vec<Lit>& lits);
     void emptyQueue();
 };
 
