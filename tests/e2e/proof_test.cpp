@@ -164,6 +164,18 @@ TEST(Proof, EliminationOverGatesIsVerified) {
         }
 }
 
+// Bounded variable addition turns each hole's pairwise at-most-one into clauses over fresh
+// variables, each a RAT step of the proof.
+TEST(Proof, FactoringIsVerified) {
+    SKIP_WITHOUT_DRAT_TRIM();
+    TempFile problem(pigeonsText(7, 6)), proof("", ".drat");
+    RunResult r = runKindsat(
+        {problem.path(), "--search=modern", "--factor=on", "--proof=" + proof.path(), "-v", "1"});
+    EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+    EXPECT_EQ(r.out.find("factored 0"), std::string::npos);
+    EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+}
+
 TEST(Proof, CorpusProblemsAreVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
