@@ -165,14 +165,15 @@ TEST(Proof, EliminationOverGatesIsVerified) {
 }
 
 // Bounded variable addition turns each hole's pairwise at-most-one into clauses over fresh
-// variables, each a RAT step of the proof.
+// variables, each a RAT step of the proof (counting, which refutes pigeon holes at once, off).
 TEST(Proof, FactoringIsVerified) {
     SKIP_WITHOUT_DRAT_TRIM();
     TempFile problem(pigeonsText(7, 6)), proof("", ".drat");
-    RunResult r = runKindsat(
-        {problem.path(), "--search=modern", "--factor=on", "--proof=" + proof.path(), "-v", "1"});
+    RunResult r = runKindsat({problem.path(), "--search=modern", "--factor=on", "--counting=off",
+                              "--proof=" + proof.path(), "-v", "1"});
     EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-    EXPECT_EQ(r.out.find("factored 0"), std::string::npos);
+    EXPECT_NE(r.out.find(", factored "), std::string::npos);
+    EXPECT_EQ(r.out.find(", factored 0"), std::string::npos);
     EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
 }
 

@@ -60,8 +60,7 @@ TEST(Factor, ReplacesProductsOfClausesByFewer) {
         {"a product of ternary clauses",
          "1 4 5 0 2 4 5 0 3 4 5 0 1 6 7 0 2 6 7 0 3 6 7 0 "
          "1 8 9 0 2 8 9 0 3 8 9 0 1 10 11 0 2 10 11 0 3 10 11 0",
-         1,
-         7},
+         1, 7},
         // Two by two: 4 clauses would become 4, which saves nothing.
         {"too small", "1 3 0 1 4 0 2 3 0 2 4 0", 0, 4},
         {"no shared rests", "1 2 3 0 -1 4 5 0 2 -4 6 0 -3 -5 -6 0", 0, 4},
