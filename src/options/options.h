@@ -73,6 +73,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "conflicts of the first mode, each later one twice as long; read at the first solve")        \
     X(stable, Switch, false, 0, 1, modern,                                                         \
       "start in the stable mode, not the focused one; read at the first solve")                    \
+    X(move_to_front, Switch, false, 0, 1, modern,                                                  \
+      "focused mode: decide by the queue of the most recently bumped variables, not by activity")  \
     X(restart_margin, Real, 1.1, 1, 10, modern,                                                    \
       "focused mode: restart once recent glue exceeds its long-run mean by this factor; read at "  \
       "the first solve")                                                                           \

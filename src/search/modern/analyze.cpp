@@ -56,7 +56,7 @@ int ModernSearch::analyze(Reason* confl, Vec<Lit>& learnt) {
             KS_CHECK("solver", S.value(q) == l_True);
             seen[x] = 1;
             to_clear.push(x);
-            order.bump(x);
+            bumpVar(x);
             if (S.level[x] == current)
                 path_count++;
             else
@@ -83,6 +83,10 @@ int ModernSearch::analyze(Reason* confl, Vec<Lit>& learnt) {
     // Shrinking orders the literals after the asserting one by level from the highest: the
     // second is of the backjump level, and the clause's second watch.
     shrink(learnt, levels);
+    if (queue_bumped.size() > 0) {
+        queue.bump(queue_bumped);
+        queue_bumped.clear();
+    }
     for (int i = 0; i < to_clear.size(); i++) seen[to_clear[i]] = 0;
     to_clear.clear();
     if (S.verbosity >= 2) {

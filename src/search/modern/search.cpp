@@ -40,6 +40,7 @@ void ModernSearch::handOver() {
 
 void ModernSearch::addVar(Var x) {
     order.addVar(x);
+    queue.addVar(x);
     original_phase.push(S.settings.decideTrue(Search::Modern) ? 1 : -1);
     saved_phase.push(original_phase.last());
     target_phase.push(0);
@@ -67,6 +68,7 @@ void ModernSearch::backtrack(int level, bool save_phases) {
         if (save_phases) saved_phase[var(p)] = sign(p) ? -1 : 1;
         S.unbindLast();
         order.insert(var(p));
+        queue.unassigned(var(p));
     }
     S.level_marks.shrink(S.level_marks.size() - level);
 }
@@ -74,6 +76,14 @@ void ModernSearch::backtrack(int level, bool save_phases) {
 // The most active unassigned variable, or one drawn from the heap (left in it: once assigned it
 // is passed over there) for each of the first random_decisions and with the chance of the
 // random decision rate.
+// The last unassigned variable of the queue, where the search pointer then stays.
+Var ModernSearch::nextInQueue() {
+    Var x = queue.search;
+    while (x != var_Undef && (S.value(x) != l_Undef || isEliminated(x))) x = queue.prev[x];
+    if (x != var_Undef) queue.search = x;
+    return x;
+}
+
 Var ModernSearch::nextDecision() {
     double rate = S.settings.randomRate(Search::Modern);
     if (order.heap.size() > 0 &&
@@ -82,6 +92,7 @@ Var ModernSearch::nextDecision() {
         Var x = order.heap[randomIndex(decision_seed, order.heap.size())];
         if (S.value(x) == l_Undef && !isEliminated(x)) return x;
     }
+    if (byQueue()) return nextInQueue();
     for (;;) {
         Var x = order.removeMax();
         if (x == var_Undef) return x;
@@ -94,6 +105,15 @@ Var ModernSearch::nextDecision() {
 // assign the same literals. Assigned variables at the top of the heap are taken out on the
 // way, as the next decision would.
 int ModernSearch::reusedLevels() {
+    if (byQueue()) {
+        Var next = nextInQueue();
+        if (next == var_Undef) return 0;
+        int level = 0;
+        while (level < S.decisionLevel() &&
+               queue.stamp[var(S.trail[S.level_marks[level]])] > queue.stamp[next])
+            level++;
+        return level;
+    }
     Var next = var_Undef;
     while (order.heap.size() > 0 && next == var_Undef) {
         Var x = order.heap[0];
@@ -236,6 +256,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
 
 bool ModernSearch::search(Vec<Lit>& assumptions) {
     Vec<Lit> learnt;
+    queue.reset(); // variables given back since the last solve may lie after the pointer
     for (;;) {
         Reason* confl = propagate();
         if (confl != nullptr) {

@@ -15,6 +15,7 @@
 #include "search/modern/gauss/gauss.h"
 #include "search/modern/heap_order.h"
 #include "search/modern/progress.h"
+#include "search/modern/queue_order.h"
 #include "search/modern/restart.h"
 #include "solver/searcher.h"
 #include "solver/solver.h"
@@ -260,6 +261,16 @@ class ModernSearch final : public Searcher {
   private:
     Solver& S;
     HeapOrder order;
+    // With move_to_front, the focused mode decides by the queue; the heap is kept up to date
+    // for the stable mode either way.
+    QueueOrder queue;
+    Vec<Var> queue_bumped; // the variables a conflict bumps, moved to the queue's end together
+    bool byQueue() const { return !stable && S.settings.move_to_front; }
+    void bumpVar(Var x) {
+        order.bump(x);
+        if (byQueue()) queue_bumped.push(x);
+    }
+    Var nextInQueue();
     Vec<signed char> saved_phase;  // 1 true, -1 false
     Vec<signed char> target_phase; // 0: none
     int target_size = 0;

@@ -25,7 +25,7 @@ void ModernSearch::shrink(Vec<Lit>& learnt, uint32_t levels) {
         Lit uip = end - i > 1 ? blockUip(learnt.data + i, end - i, levels) : lit_Undef;
         if (uip != lit_Undef) {
             learnt[j++] = ~uip;
-            order.bump(var(uip));
+            bumpVar(var(uip));
         } else {
             for (int k = i; k < end; k++) learnt[j++] = learnt[k];
         }
