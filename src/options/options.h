@@ -93,8 +93,8 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(eliminate, Switch, false, 0, 1, modern,                                                      \
       "bounded variable elimination before the first solve")                                       \
     X(factor, Switch, false, 0, 1, modern,                                                         \
-      "bounded variable addition before the first elimination; its variables follow the "          \
-      "problem's")                                                                                 \
+      "bounded variable addition at the first elimination; its variables follow the problem's, "   \
+      "so later clauses must not name them")                                                       \
     X(substitute, Switch, false, 0, 1, modern,                                                     \
       "substitute equivalent literals, before elimination and during the search")                  \
     X(probe, Switch, false, 0, 1, modern,                                                          \
