@@ -27,13 +27,16 @@ CORPUS_FAMILIES = [
 # threshold, 3-colouring of random graphs near the threshold, random k-XOR systems
 # (parity), pigeon holes and the parity study's Tseitin formulas (tseitin).
 GENERATED_FAMILIES = ["random3", "colouring", "parity", "hole", "tseitin"]
+# And the crafted combinatorial families (problems.crafted_families).
+CRAFTED_FAMILIES = ["clique-colouring", "k-clique", "dominating-set", "ramsey"]
 SOLVERS = ["modern", "classic", "kissat", "cadical"]
 
 
 def select(only):
     corpus = [f for f in CORPUS_FAMILIES if only is None or f in only]
     fams = problems.families(hard=True)
-    made = [p for name in GENERATED_FAMILIES if only is None or name in only for p in fams[name]]
+    fams.update(problems.crafted_families())
+    made = [p for name in GENERATED_FAMILIES + CRAFTED_FAMILIES if only is None or name in only for p in fams[name]]
     problems.generate(made, os.path.join(runner.TMP, "problems"), 1)
     return (problems.corpus_problems(",".join(corpus)) if corpus else []) + made
 

@@ -760,6 +760,30 @@ def families(hard=False):
     return fams
 
 
+def crafted_families():
+    """Crafted combinatorial families at sizes where kissat takes about 0.1 to 15 s, as plain
+    CNF: clique colouring, k-clique in G(n, p), dominating sets in random graphs and Ramsey
+    formulas. Each random graph has a seed of its own, the one the first measurement of these
+    sizes used."""
+    fams = {}
+
+    def crafted(family, name, made, expected, seed=None):
+        fams.setdefault(family, []).append(Problem(family, name, made, expected, ("cnf",), seed))
+
+    for n, k, c in ((9, 5, 4), (10, 5, 4), (13, 4, 3)):
+        crafted("clique-colouring", "n%d-k%d-c%d" % (n, k, c), clique_colouring(n, k, c), "UNSAT")
+    for n, p, k, s in ((40, 0.5, 8, 1), (40, 0.55, 9, 1), (40, 0.55, 9, 2), (45, 0.5, 9, 1)):
+        name = "n%d-p%g-k%d-s%d" % (n, p, k, s)
+        crafted("k-clique", name, k_clique(n, p, k), "UNSAT", "kc-%s%d" % (name, s))
+    for n, d, s, verdict in ((26, 7, 1, "SAT"), (28, 7, 1, "UNSAT"), (28, 7, 2, "UNSAT"), (32, 8, 1, "UNSAT"),
+                             (32, 8, 2, "UNSAT")):
+        name = "n%d-g3-d%d-s%d" % (n, d, s)
+        crafted("dominating-set", name, dominating_set(n, 3, d), verdict, "ds-%s%d" % (name, s))
+    for n, s, t in ((17, 3, 6), (22, 3, 7), (17, 4, 4), (23, 4, 5)):
+        crafted("ramsey", "r%d-%d-n%d" % (s, t, n), ramsey(n, s, t), "SAT")
+    return fams
+
+
 def parity_families():
     """The parity study's set: Tseitin formulas (unsatisfiable) and planted 3-XOR systems
     (satisfiable), as kind lines and as CNF."""
