@@ -23,7 +23,7 @@
     X(congruent_gates, "congruent gates", false, modern)                                           \
     X(probes, "probes", false, modern)                                                             \
     X(failed_literals, "failed literals", false, modern)                                           \
-    X(hyper_binaries, "hyper-binary resolvents", false, modern)                                    \
+    X(hyper_binaries, "hyper-binary clauses", false, modern)                                       \
     X(lifted, "lifted literals", false, modern)                                                    \
     X(swept_units, "swept units", false, modern)                                                   \
     X(swept_equivalences, "swept equivalences", false, modern)                                     \
