@@ -1,5 +1,5 @@
 // kindsat-cnf PROBLEM: the problem as plain DIMACS CNF with the same satisfiability, on standard
-// output; cnf_tool below says it all.
+// output, or with --opb as an OPB formula; cnf_tool below says it all.
 #include <cstdio>
 #include <string>
 
@@ -29,8 +29,26 @@ static void writeCnf(const Problem& problem) {
     flush();
 }
 
+// The OPB formula, made twice for the same reason.
+static void writeOpb(const Problem& problem) {
+    size_t constraints = 0;
+    int var_count = translateOpb(problem, [&](const std::string&) { constraints++; });
+    std::string text = "* #variable= " + std::to_string(var_count) +
+                       " #constraint= " + std::to_string(constraints) + "\n";
+    auto flush = [&] {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        text.clear();
+    };
+    translateOpb(problem, [&](const std::string& constraint) {
+        text += constraint;
+        text += '\n';
+        if (text.size() >= 1 << 20) flush();
+    });
+    flush();
+}
+
 static const ToolDescription cnf_tool{
-    "kindsat-cnf", "usage: kindsat-cnf PROBLEM",
+    "kindsat-cnf", "usage: kindsat-cnf [--opb] PROBLEM",
     "\n"
     "Writes PROBLEM (a file, or \"-\" for standard input, compressed or not) as plain DIMACS CNF\n"
     "with the same satisfiability on standard output, so that any solver can read it. The\n"
@@ -38,12 +56,19 @@ static const ToolDescription cnf_tool{
     "problem); auxiliary variables come after them, from the number the first line gives:\n"
     "\"c original variables: N\".\n"
     "\n"
+    "With --opb it writes PROBLEM as an OPB formula instead, against which VeriPB checks the\n"
+    "pseudo-Boolean proofs of kindsat --proof-format=veripb: constraint i is the i-th line (a\n"
+    "clause \"sum >= 1\", an atmost line \"-sum >= -bound\", an xor or matrix line \">= 0\"),\n"
+    "followed by the clauses that translate the xor and matrix lines; variable v is xv.\n"
+    "\n"
     "  -h, --help  print this text\n"
     "  --version   print the version\n"
+    "  --opb       write the OPB formula\n"
     "\n"
     "Exit codes: 0 written; 1 the problem cannot be read, has a syntax error or does not fit in\n"
     "memory, bad arguments, or the output cannot be written (a message on standard error).\n",
-    1};
+    1,
+    {"--opb"}};
 
 int main(int argc, char** argv) {
     ToolArguments arguments = readToolArguments(argc, argv, cnf_tool);
@@ -59,7 +84,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kindsat-cnf: %s: %s", path, read.error.c_str());
             return 1;
         }
-        writeCnf(read.problem);
+        if (arguments.flags.empty())
+            writeCnf(read.problem);
+        else
+            writeOpb(read.problem);
         return 0;
     });
     if (code != 0) return code;

@@ -1,5 +1,6 @@
 #include "tools/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kindsat::tools {
@@ -14,6 +15,9 @@ ToolArguments readToolArguments(int argc, char** argv, const ToolDescription& to
         } else if (argument == "--version") {
             std::printf("%s %s\n", tool.name, KINDSAT_VERSION);
             arguments.exit_code = 0;
+        } else if (std::find(tool.flags.begin(), tool.flags.end(), argument) != tool.flags.end()) {
+            arguments.flags.push_back(argument);
+            continue;
         } else if (argument.size() > 1 && argument[0] == '-') {
             std::fprintf(stderr, "%s: unknown option: %s\n%s\n", tool.name, argv[i], tool.usage);
             arguments.exit_code = tool.error_code;

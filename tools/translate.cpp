@@ -230,6 +230,50 @@ Cnf toCnf(const Problem& problem, int64_t max_counter_size) {
     return cnf;
 }
 
+namespace {
+
+void appendTerm(std::string& text, int coefficient, int d) {
+    text += coefficient == 1 ? "1 " : "-1 ";
+    text += d < 0 ? "~x" : "x";
+    text += std::to_string(std::abs(d));
+    text += ' ';
+}
+
+std::string opbClause(std::span<const int> lits) {
+    std::string text;
+    for (int d : lits) appendTerm(text, 1, d);
+    return text + ">= 1 ;";
+}
+
+} // namespace
+
+int translateOpb(const Problem& problem, const ConstraintSink& emit) {
+    Problem expanded;
+    expanded.var_count = problem.var_count;
+    for (const Line& line : problem.lines) {
+        switch (line.kind) {
+        case Kind::Clause:
+            emit(opbClause(literals(line)));
+            break;
+        case Kind::AtMost: {
+            std::vector<int> distinct(literals(line).begin(), literals(line).end());
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            std::string text;
+            for (int d : distinct) appendTerm(text, -1, d);
+            emit(text + ">= " + std::to_string(-int64_t(line.numbers[0])) + " ;");
+            break;
+        }
+        case Kind::Xor:
+        case Kind::Matrix:
+            emit(">= 0 ;");
+            expanded.lines.push_back(line);
+            break;
+        }
+    }
+    return translate(expanded, [&](std::span<const int> lits) { emit(opbClause(lits)); });
+}
+
 void appendClause(std::string& text, std::span<const int> lits) {
     char number[16];
     for (int d : lits) {

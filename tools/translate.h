@@ -32,6 +32,15 @@ int translate(const Problem& problem, const ClauseSink& emit,
 
 Cnf toCnf(const Problem& problem, int64_t max_counter_size = tools::max_counter_size);
 
+// The problem as an OPB formula, the one a pseudo-Boolean proof is checked against: first one
+// constraint per line, in order, so that constraint i is line i (a clause as "sum >= 1", an
+// atmost line as "-sum >= -bound" over its distinct literals, an xor or matrix line as ">= 0"),
+// then the clauses of the xor and matrix lines' translation, their auxiliary variables after
+// the problem's. Hands emit each constraint, without its line feed; gives the number of
+// variables.
+using ConstraintSink = std::function<void(const std::string&)>;
+int translateOpb(const Problem& problem, const ConstraintSink& emit);
+
 // DIMACS text with an exact problem line.
 std::string dimacsText(const Cnf& cnf);
 std::string problemLine(int var_count, size_t clause_count);

@@ -52,6 +52,12 @@ struct Error {
 // models may differ.
 enum class Search { Classic, Modern };
 
+// The formats of a proof (writeProof, the program's --proof-format): DRAT, binary or as text,
+// checked against the CNF that kindsat-cnf writes; or a pseudo-Boolean proof that VeriPB checks
+// against the OPB formula that kindsat-cnf --opb writes, in which sums of constraints state
+// what DRAT cannot.
+enum class ProofFormat { Binary, Text, VeriPB };
+
 // The counters of the program's report and statistics, summed over every solve: one int64_t
 // member per line of the counter table (kindsat/counters.h), such as starts and conflicts, and
 // the modern search's own, such as restarts and eliminated (zero under the classic search).
@@ -168,13 +174,14 @@ class KINDSAT_API Engine {
     // it.
     Error setOption(std::string_view name, double value);
 
-    // Writes a DRAT proof to the file at path (truncated), binary or, with text, as text: the
-    // program's --proof. Call it before adding constraints; the proof is checked against the
-    // CNF that kindsat-cnf writes for the constraints as problem lines. It holds the learnt
+    // Writes a proof in format to the file at path (truncated): the program's --proof. Call it
+    // before adding constraints; the proof is checked against what kindsat-cnf writes for the
+    // constraints as problem lines (with --opb for ProofFormat::VeriPB). It holds the learnt
     // clauses, and the empty clause once a solve answers Unsatisfiable with no failed
-    // assumption. Clauses taken from setImport are not justified in it. The file is complete
-    // after closeProof or when the engine goes.
-    Error writeProof(const std::string& path, bool text = false);
+    // assumption. Clauses taken from setImport are not justified in a DRAT proof, and refused
+    // while a pseudo-Boolean proof is written. The file is complete after closeProof or when
+    // the engine goes.
+    Error writeProof(const std::string& path, ProofFormat format = ProofFormat::Binary);
     Error closeProof();
 
   private:

@@ -382,9 +382,9 @@ Error Engine::setOption(std::string_view name, double value) {
     return {};
 }
 
-Error Engine::writeProof(const std::string& path, bool text) {
+Error Engine::writeProof(const std::string& path, ProofFormat format) {
     state->solver.proof = nullptr;
-    if (!state->proof.open(path.c_str(), !text))
+    if (!state->proof.open(path.c_str(), format))
         return {ErrorCode::ProofFile, "The proof file cannot be opened"};
     state->solver.proof = &state->proof;
     return {};

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     // it as it was. What the reading fixed at level 0 is written in the proof's first lines.
     if (!options.proof.empty()) {
         proof = new ProofWriter();
-        if (!proof->open(options.proof.c_str(), options.proof_format == ProofFormatValue::binary)) {
+        if (!proof->open(options.proof.c_str(), options.proof_format)) {
             std::fprintf(stderr, "ERROR! Could not open proof file: %s\n", options.proof.c_str());
             return 1;
         }

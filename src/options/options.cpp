@@ -74,10 +74,16 @@ bool parseFile(const char* text, double, double, FileValue& value) {
     return true;
 }
 
+const char* const proof_format_names[] = {"binary", "text", "veripb"};
+
 bool parseProofFormat(const char* text, double, double, ProofFormatValue& value) {
     if (text == nullptr) return false;
-    value = std::strcmp(text, "text") == 0 ? ProofFormatValue::text : ProofFormatValue::binary;
-    return std::strcmp(text, "text") == 0 || std::strcmp(text, "binary") == 0;
+    for (int k = 0; k < 3; k++)
+        if (std::strcmp(text, proof_format_names[k]) == 0) {
+            value = ProofFormat(k);
+            return true;
+        }
+    return false;
 }
 
 // Each set takes setOption's value and says whether it is one of its row.
@@ -159,7 +165,7 @@ Shown showSearch(SearchValue value, double, double) {
 }
 Shown showFile(const FileValue&, double, double) { return {"=FILE", "", ""}; }
 Shown showProofFormat(ProofFormatValue value, double, double) {
-    return {"=FORMAT", "", value == ProofFormatValue::text ? "text" : "binary"};
+    return {"=FORMAT", "", proof_format_names[int(value)]};
 }
 
 struct HelpLine {

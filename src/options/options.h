@@ -16,8 +16,6 @@
 
 namespace kindsat {
 
-enum class ProofFormatValue { binary, text };
-
 // The value types. Switches and the search are 0 and 1 in setOption (off/on, classic/modern);
 // flags, files and the proof format are the program's alone.
 using FlagValue = bool;
@@ -27,6 +25,7 @@ using RealValue = double;
 using SecondsValue = double;
 using SearchValue = Search;
 using FileValue = std::string; // empty: none
+using ProofFormatValue = ProofFormat;
 
 // A row's largest value that stands for "no limit" ("none" in --help).
 constexpr IntValue no_count_limit = INT64_MAX;
@@ -42,9 +41,10 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "unless --search says otherwise, the input read as with --strict")                           \
     X(strict, Flag, false, 0, 0, program,                                                          \
       "check the problem line; a kind line of an unknown kind is an error")                        \
-    X(proof, File, FileValue(), 0, 0, program, "write a DRAT proof of an unsatisfiable answer")    \
-    X(proof_format, ProofFormat, ProofFormatValue::binary, 0, 0, program,                          \
-      "the proof's format, binary or text")                                                        \
+    X(proof, File, FileValue(), 0, 0, program, "write a proof of an unsatisfiable answer")         \
+    X(proof_format, ProofFormat, ProofFormat::Binary, 0, 0, program,                               \
+      "the proof's format: DRAT as binary or text, or veripb (pseudo-Boolean, against "            \
+      "kindsat-cnf --opb)")                                                                        \
     X(threads, Int, 1, 0, 1024, program,                                                           \
       "N modern searches at once that share learnt clauses; the first answer wins (0: one per "    \
       "core)")                                                                                     \

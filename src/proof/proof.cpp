@@ -2,19 +2,23 @@
 
 namespace kindsat {
 
-bool ProofWriter::open(const char* path, bool binary) {
+bool ProofWriter::open(const char* path, ProofFormat format) {
     close();
     file_ = std::fopen(path, "wb");
-    binary_ = binary;
+    format_ = format;
     failed_ = false;
-    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    return file_ != nullptr;
+    derived_ = 0;
+    if (file_ == nullptr) return false;
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    // The formula's constraints first; the checker counts them itself.
+    if (pseudoBoolean()) step("pseudo-Boolean proof version 1.1\nf", false);
+    return true;
 }
 
 // Binary DRAT numbers a literal 2 * v + sign (v counted from 1) and writes it in 7-bit groups,
 // low first, the high bit set on all but the last.
 void ProofWriter::literal(Lit p) {
-    if (!binary_) {
+    if (format_ == ProofFormat::Text) {
         std::fprintf(file_, "%s%d ", sign(p) ? "-" : "", var(p) + 1);
         return;
     }
@@ -26,15 +30,59 @@ void ProofWriter::literal(Lit p) {
     std::putc(int(code), file_);
 }
 
-void ProofWriter::line(char kind, Lit first, const Lit* lits, int n) {
+void ProofWriter::appendLit(std::string& text, Lit p) {
+    text += sign(p) ? "~x" : "x";
+    text += std::to_string(var(p) + 1);
+    text += ' ';
+}
+
+void ProofWriter::step(const char* text, bool derives) {
     if (file_ == nullptr) return;
-    if (binary_)
+    std::fputs(text, file_);
+    std::putc('\n', file_);
+    derived_ += derives;
+    if (std::ferror(file_)) failed_ = true;
+}
+
+void ProofWriter::pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n) {
+    std::fputs(rule, file_);
+    if (first != lit_Undef) std::fprintf(file_, " 1 %sx%d", sign(first) ? "~" : "", var(first) + 1);
+    for (int i = 0; i < n; i++)
+        std::fprintf(file_, " 1 %sx%d", sign(lits[i]) ? "~" : "", var(lits[i]) + 1);
+    std::fputs(" >= 1 ;\n", file_);
+}
+
+void ProofWriter::add(Lit first, const Lit* lits, int n) {
+    if (file_ == nullptr) return;
+    if (!pseudoBoolean()) {
+        line('a', first, lits, n);
+        return;
+    }
+    pseudoBooleanClause("rup", first, lits, n);
+    derived_++;
+    if (first == lit_Undef && n == 0) std::fputs("c -1\n", file_);
+    if (std::ferror(file_)) failed_ = true;
+}
+
+void ProofWriter::remove(const Lit* lits, int n) {
+    if (file_ == nullptr) return;
+    if (!pseudoBoolean()) {
+        line('d', lit_Undef, lits, n);
+        return;
+    }
+    pseudoBooleanClause("del find", lit_Undef, lits, n);
+    if (std::ferror(file_)) failed_ = true;
+}
+
+void ProofWriter::line(char kind, Lit first, const Lit* lits, int n) {
+    bool binary = format_ == ProofFormat::Binary;
+    if (binary)
         std::putc(kind, file_);
     else if (kind == 'd')
         std::fputs("d ", file_);
     if (first != lit_Undef) literal(first);
     for (int i = 0; i < n; i++) literal(lits[i]);
-    if (binary_)
+    if (binary)
         std::putc(0, file_);
     else
         std::fputs("0\n", file_);

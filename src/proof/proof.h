@@ -1,24 +1,47 @@
-// The DRAT proof of an unsatisfiable answer: one writer of added and deleted clauses, in the
-// binary format (as checkers read by default) or as text. The engine calls it when it learns a
+// The proof of an unsatisfiable answer: one writer of added and deleted clauses, in DRAT (binary,
+// as checkers read by default, or text) or as a pseudo-Boolean proof for VeriPB, where a clause
+// is the constraint "sum of its literals >= 1", an added one is checked by reverse unit
+// propagation and a deleted one is found by its terms. The engine calls it when it learns a
 // clause, deletes one, takes a kind's reason into an analysis or fixes a literal at level 0;
 // proof_log.cpp holds those calls. Write errors are kept and told by close.
+//
+// A pseudo-Boolean proof numbers its constraints: the formula's first, one per problem line in
+// the order read (kindsat-cnf --opb), then each derived one. The writer counts what it derives,
+// so that a later step can name an earlier one (relative to the last, as the checker allows).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "global/lit.h"
 #include "global/vec.h"
+#include "kindsat/solver.h"
 
 namespace kindsat {
 
 class ProofWriter {
   public:
     // Opens path for writing (truncating it); false when it cannot be opened.
-    bool open(const char* path, bool binary);
+    bool open(const char* path, ProofFormat format);
     bool isOpen() const { return file_ != nullptr; }
-    // An added clause: first (unless lit_Undef), then the n literals.
-    void add(Lit first, const Lit* lits, int n) { line('a', first, lits, n); }
-    void remove(const Lit* lits, int n) { line('d', lit_Undef, lits, n); }
+    bool pseudoBoolean() const { return format_ == ProofFormat::VeriPB; }
+    // An added clause: first (unless lit_Undef), then the n literals. The empty clause ends a
+    // pseudo-Boolean proof with its contradiction.
+    void add(Lit first, const Lit* lits, int n);
+    void remove(const Lit* lits, int n);
+
+    // Pseudo-Boolean steps beyond clauses. A derived constraint's number is the count of
+    // derived ones when it was made (derived() right after its step).
+    int64_t derived() const { return derived_; }
+    // The checker's reference to derived constraint d: relative to the last one.
+    int64_t reference(int64_t d) const { return d - derived_ - 1; }
+    // Writes text as a step of its own line (the caller gives "pol ...", "red ..." with the
+    // terms); counts one derived constraint when derives.
+    void step(const char* text, bool derives);
+    // Appends a literal in the checker's names (x1, ~x1) to text, followed by a space.
+    static void appendLit(std::string& text, Lit p);
+
     // Writes out what is buffered; false when some write failed.
     bool flush();
     // Flushes and closes; false when some write failed. Idempotent.
@@ -27,10 +50,12 @@ class ProofWriter {
 
   private:
     void line(char kind, Lit first, const Lit* lits, int n);
+    void pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n);
     void literal(Lit p);
     std::FILE* file_ = nullptr;
-    bool binary_ = true;
+    ProofFormat format_ = ProofFormat::Binary;
     bool failed_ = false;
+    int64_t derived_ = 0;
 };
 
 } // namespace kindsat

@@ -4,12 +4,16 @@
 #include <cstdlib>
 
 #include "global/sort.h"
+#include "proof/proof.h"
 #include "solver/solver.h"
 
 namespace kindsat {
 
+// A pseudo-Boolean proof has no rule that takes a clause on another proof's word, so while one
+// is written nothing is imported.
 bool Solver::pollImports() {
     import_numbers.clear();
+    if (proof != nullptr && proof->pseudoBoolean()) return false;
     while (import(import_state, import_numbers)) import_numbers.push(0);
     return import_numbers.size() > 0;
 }

@@ -1,7 +1,8 @@
-// Proofs end to end: the DRAT proof of --proof for an unsatisfiable answer is verified by
-// drat-trim against the problem's kindsat-cnf translation, with and without kind lines and in
-// both formats, while the report stays the one without --proof; the file is complete after a
-// limit or a signal stop, and a proof that cannot be written is an error.
+// Proofs end to end: the proof of --proof for an unsatisfiable answer is verified, a DRAT proof
+// by drat-trim against the problem's kindsat-cnf translation and a pseudo-Boolean one by VeriPB
+// against its kindsat-cnf --opb formula, with and without kind lines, in every format, while
+// the report stays the one without --proof; the file is complete after a limit or a signal
+// stop, and a proof that cannot be written is an error.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,11 +27,10 @@ using namespace kindsat::test;
 namespace {
 
 const std::string drat_trim = KINDSAT_DRAT_TRIM;
+const std::string veripb = KINDSAT_VERIPB;
 
 const char* const drat_trim_needed = "needs drat-trim, on PATH or named by KINDSAT_DRAT_TRIM";
-
-#define SKIP_WITHOUT_DRAT_TRIM()                                                                   \
-    if (drat_trim.empty()) GTEST_SKIP() << drat_trim_needed
+const char* const veripb_needed = "needs VeriPB (veripb), on PATH or named by KINDSAT_VERIPB";
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,11 +39,22 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-// drat-trim's verdict line ("s VERIFIED") on the proof at proof_path for the problem file.
-std::string dratVerdict(const std::string& problem_path, const std::string& proof_path) {
-    TempFile plain(runProgram({KINDSAT_CNF_BINARY, problem_path}).out);
-    RunResult check = runProgram({drat_trim, plain.path(), proof_path});
+const std::string verified = "s VERIFIED";
+
+// The checker's verdict on the proof at proof_path for the problem file: verified (drat-trim's
+// verdict line, or VeriPB's success), or what the checker said.
+std::string proofVerdict(const std::string& problem_path, const std::string& proof_path,
+                         const std::string& format = "binary") {
+    bool pseudo_boolean = format == "veripb";
+    std::vector<std::string> translate = {KINDSAT_CNF_BINARY, problem_path};
+    if (pseudo_boolean) translate.insert(translate.begin() + 1, "--opb");
+    TempFile formula(runProgram(translate).out, pseudo_boolean ? ".opb" : ".cnf");
+    RunResult check = runProgram({pseudo_boolean ? veripb : drat_trim, formula.path(), proof_path});
     std::string out = check.out + check.err, line;
+    if (pseudo_boolean)
+        return check.exit_code == 0 && out.find("Verification succeeded.") != std::string::npos
+                   ? verified
+                   : "not verified: " + out.substr(0, 2000);
     std::erase(out, '\r');
     std::istringstream lines(out);
     while (std::getline(lines, line))
@@ -56,10 +67,10 @@ const char* const searches[] = {"classic", "modern"};
 // Solves text with a proof in format: the answer must be unsatisfiable, and the report the
 // one without --proof and without the counting and the recovery of atmost lines, which a proof
 // turns off (but for the modern search on xor lines, which it keeps apart under a proof instead
-// of eliminating over them). Gives drat-trim's verdict on the proof.
+// of eliminating over them). Gives the checker's verdict on the proof.
 std::string checkedProof(const std::string& text, const std::string& search,
                          const std::string& format = "binary") {
-    TempFile problem(text), proof("", ".drat");
+    TempFile problem(text), proof("", ".proof");
     RunResult with = runKindsat({problem.path(), "--search=" + search, "--proof=" + proof.path(),
                                  "--proof-format=" + format});
     RunResult without = runKindsat(
@@ -70,8 +81,29 @@ std::string checkedProof(const std::string& text, const std::string& search,
     EXPECT_EQ(with.exit_code, without.exit_code);
     EXPECT_EQ(readReport(with.out).verdict, Verdict::Unsatisfiable);
     EXPECT_EQ(readReport(without.out).verdict, Verdict::Unsatisfiable);
-    return dratVerdict(problem.path(), proof.path());
+    return proofVerdict(problem.path(), proof.path(), format);
 }
+
+// The tests that check proofs, once per checker: DRAT (binary, and text where the test says)
+// with drat-trim and pseudo-Boolean with VeriPB, each skipped without its checker.
+class CheckedProof : public testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (pseudoBoolean() && veripb.empty()) GTEST_SKIP() << veripb_needed;
+        if (!pseudoBoolean() && drat_trim.empty()) GTEST_SKIP() << drat_trim_needed;
+    }
+    bool pseudoBoolean() const { return GetParam() == "veripb"; }
+    // The formats of the checker: both DRAT ones, or the pseudo-Boolean one.
+    std::vector<std::string> formats() const {
+        if (pseudoBoolean()) return {"veripb"};
+        return {"binary", "text"};
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Checker, CheckedProof, testing::Values("drat", "veripb"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 std::string pigeonsText(int pigeons, int holes) {
     return problemText(clauseProblem(pigeonHole(pigeons, holes)));
@@ -92,8 +124,7 @@ std::string pigeonsAtMostText(int pigeons, int holes) {
     return text.str();
 }
 
-TEST(Proof, UnsatisfiableProblemsAreVerified) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, UnsatisfiableProblemsAreVerified) {
     const std::string exactly_one = "xmatrix 3 1 2 3 3 1 1 1 3 1 1 1 3 0\n";
     const std::string cases[] = {
         pigeonsText(4, 3),
@@ -116,16 +147,15 @@ TEST(Proof, UnsatisfiableProblemsAreVerified) {
         for (const char* search : searches) {
             SCOPED_TRACE(search);
             SCOPED_TRACE(text.substr(0, 200));
-            EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
-            EXPECT_EQ(checkedProof(text, search, "text"), "s VERIFIED");
+            for (const std::string& format : formats())
+                EXPECT_EQ(checkedProof(text, search, format), verified) << format;
         }
 }
 
 // An atmost line too large for a sequential counter is translated into a cardinality network;
 // the reasons of the line must follow from it by unit propagation too. Here y either way forces
 // one literal more than the bound allows.
-TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
     const int n = 5000, k = 2500, y = n + 1;
     ASSERT_GT(int64_t(n) * k, max_counter_size);
     std::ostringstream line, forced;
@@ -136,7 +166,7 @@ TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
     for (const std::string& text : {line.str() + forced.str(), forced.str() + line.str()})
         for (const char* search : searches) {
             SCOPED_TRACE(search);
-            EXPECT_EQ(checkedProof(text, search), "s VERIFIED");
+            EXPECT_EQ(checkedProof(text, search, formats()[0]), verified);
         }
 }
 
@@ -145,8 +175,7 @@ TEST(Proof, LargeAtMostLinesAreVerifiedOnTheirNetwork) {
 // cases; probing adds failed literals and hyper-binary resolvents, sweeping the learnt clauses
 // of its small solver. Under a proof it recovers no xors from their clauses, so its counts may
 // differ from a run without one.
-TEST(Proof, EliminationOverGatesIsVerified) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, EliminationOverGatesIsVerified) {
     for (auto [seed, inputs, gates] : {std::tuple{3u, 6, 40}, {8u, 8, 120}})
         for (std::vector<std::string> techniques : {std::vector<std::string>{"--substitute=off"},
                                                     {"--substitute=on"},
@@ -154,31 +183,32 @@ TEST(Proof, EliminationOverGatesIsVerified) {
                                                     {"--sweep=on", "--substitute=on"}}) {
             SCOPED_TRACE(techniques[0]);
             TempFile problem(problemText(clauseProblem(circuitMiter(seed, inputs, gates)))),
-                proof("", ".drat");
+                proof("", ".proof");
             std::vector<std::string> args{problem.path(), "--search=modern",
-                                          "--proof=" + proof.path()};
+                                          "--proof=" + proof.path(),
+                                          "--proof-format=" + formats()[0]};
             args.insert(args.end(), techniques.begin(), techniques.end());
             RunResult r = runKindsat(args);
             EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-            EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+            EXPECT_EQ(proofVerdict(problem.path(), proof.path(), formats()[0]), verified);
         }
 }
 
 // Bounded variable addition turns each hole's pairwise at-most-one into clauses over fresh
-// variables, each a RAT step of the proof (counting, which refutes pigeon holes at once, off).
-TEST(Proof, FactoringIsVerified) {
-    SKIP_WITHOUT_DRAT_TRIM();
-    TempFile problem(pigeonsText(7, 6)), proof("", ".drat");
-    RunResult r = runKindsat({problem.path(), "--search=modern", "--factor=on", "--counting=off",
-                              "--proof=" + proof.path(), "-v", "1"});
+// variables, each a RAT step of the DRAT proof (counting, which refutes pigeon holes at once,
+// off); a pseudo-Boolean proof does not state those steps yet, so under one nothing is factored.
+TEST_P(CheckedProof, FactoringIsVerified) {
+    TempFile problem(pigeonsText(7, 6)), proof("", ".proof");
+    RunResult r =
+        runKindsat({problem.path(), "--search=modern", "--factor=on", "--counting=off",
+                    "--proof=" + proof.path(), "--proof-format=" + formats()[0], "-v", "1"});
     EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
     EXPECT_NE(r.out.find(", factored "), std::string::npos);
-    EXPECT_EQ(r.out.find(", factored 0"), std::string::npos);
-    EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+    EXPECT_EQ(r.out.find(", factored 0") == std::string::npos, !pseudoBoolean());
+    EXPECT_EQ(proofVerdict(problem.path(), proof.path(), formats()[0]), verified);
 }
 
-TEST(Proof, CorpusProblemsAreVerified) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, CorpusProblemsAreVerified) {
     if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
     // add128 and prime65537 vivify learnt and problem clauses.
     for (const char* name :
@@ -187,34 +217,33 @@ TEST(Proof, CorpusProblemsAreVerified) {
         for (const char* search : searches) {
             SCOPED_TRACE(std::string(name) + " " + search);
             std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
-            TempFile proof("", ".drat");
-            RunResult r =
-                runKindsat({path, std::string("--search=") + search, "--proof=" + proof.path()});
+            TempFile proof("", ".proof");
+            RunResult r = runKindsat({path, std::string("--search=") + search,
+                                      "--proof=" + proof.path(), "--proof-format=" + formats()[0]});
             EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-            EXPECT_EQ(dratVerdict(path, proof.path()), "s VERIFIED");
+            EXPECT_EQ(proofVerdict(path, proof.path(), formats()[0]), verified);
         }
 }
 
 // A short differential run: random problems of every kind, with repeated literals, literals
 // with their negation and lines fixed at the root; every unsatisfiable answer is verified.
-TEST(Proof, RandomUnsatisfiableAnswersAreVerified) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, RandomUnsatisfiableAnswersAreVerified) {
     for (const char* search : searches) {
-        std::vector<Problem> verified;
+        std::vector<Problem> refuted;
         for (uint64_t seed = 1; seed <= 300; seed++) {
             Problem problem = randomProblem(seed, 30);
             std::string text = problemText(problem);
-            TempFile file(text), proof("", ".drat");
-            RunResult r = runKindsat(
-                {file.path(), std::string("--search=") + search, "--proof=" + proof.path()});
+            TempFile file(text), proof("", ".proof");
+            RunResult r = runKindsat({file.path(), std::string("--search=") + search,
+                                      "--proof=" + proof.path(), "--proof-format=" + formats()[0]});
             if (readReport(r.out).verdict != Verdict::Unsatisfiable) continue;
             SCOPED_TRACE(search);
             SCOPED_TRACE(text);
-            EXPECT_EQ(dratVerdict(file.path(), proof.path()), "s VERIFIED");
-            verified.push_back(problem);
+            EXPECT_EQ(proofVerdict(file.path(), proof.path(), formats()[0]), verified);
+            refuted.push_back(problem);
         }
-        EXPECT_GE(verified.size(), 50u);
-        EXPECT_TRUE(usesEveryKind(verified));
+        EXPECT_GE(refuted.size(), 50u);
+        EXPECT_TRUE(usesEveryKind(refuted));
     }
 }
 
@@ -306,18 +335,20 @@ TEST(Proof, InputIsNeverLostToTheProof) {
 }
 
 // The library writes the same proof as the program for the same lines, with either search.
-TEST(Proof, EngineWritesAProof) {
-    SKIP_WITHOUT_DRAT_TRIM();
+TEST_P(CheckedProof, EngineWritesAProof) {
     const std::string text = "xmatrix 3 1 2 3 3 1 1 1 3 1 1 1 3 0\n1 2 0\n1 3 0\n2 3 0\n";
+    const std::string format = formats()[0];
     TempFile problem(text);
     for (kindsat::Search search : {kindsat::Search::Classic, kindsat::Search::Modern}) {
         bool modern = search == kindsat::Search::Modern;
         SCOPED_TRACE(modern ? "modern" : "classic");
-        TempFile proof("", ".drat"), program_proof("", ".drat");
+        TempFile proof("", ".proof"), program_proof("", ".proof");
         {
             kindsat::Engine engine;
             engine.setSearch(search);
-            EXPECT_FALSE(engine.writeProof(proof.path()));
+            EXPECT_FALSE(engine.writeProof(proof.path(), pseudoBoolean()
+                                                             ? kindsat::ProofFormat::VeriPB
+                                                             : kindsat::ProofFormat::Binary));
             engine.addMatrix({3, 1, 2, 3, 3, 1, 1, 1, 3, 1, 1, 1, 3});
             engine.addClause({1, 2});
             engine.addClause({1, 3});
@@ -325,10 +356,10 @@ TEST(Proof, EngineWritesAProof) {
             EXPECT_EQ(engine.solve(), kindsat::Verdict::Unsatisfiable);
             EXPECT_FALSE(engine.closeProof());
         }
-        runKindsat({problem.path(), "--proof=" + program_proof.path(),
+        runKindsat({problem.path(), "--proof=" + program_proof.path(), "--proof-format=" + format,
                     modern ? "--search=modern" : "--search=classic"});
         EXPECT_EQ(fileText(proof.path()), fileText(program_proof.path()));
-        EXPECT_EQ(dratVerdict(problem.path(), proof.path()), "s VERIFIED");
+        EXPECT_EQ(proofVerdict(problem.path(), proof.path(), format), verified);
     }
     kindsat::Engine engine;
     EXPECT_EQ(engine.writeProof("/nonexistent/p.drat").code, kindsat::ErrorCode::ProofFile);

@@ -24,6 +24,7 @@
 
 #include "constraints/clause.h"
 #include "global/sort.h"
+#include "proof/proof.h"
 #include "search/modern/elimination.h"
 #include "search/modern/search.h"
 
@@ -310,8 +311,10 @@ void ModernSearch::eliminate(const Vec<Lit>& frozen, bool subsume_all) {
     bool no_undos = true;
     for (Var x = 0; x < vars && no_undos; x++) no_undos = S.undo_lists[x].size() == 0;
     if (no_undos) S.undo_lists.clear(true);
-    // The fresh variables of factoring are no part of the model.
-    bool factor = S.settings.factor && !elimination_done;
+    // The fresh variables of factoring are no part of the model. Its clauses are RAT steps,
+    // which a pseudo-Boolean proof does not state yet.
+    bool factor =
+        S.settings.factor && !elimination_done && (S.proof == nullptr || !S.proof->pseudoBoolean());
     if (factor && problem_vars < 0) problem_vars = S.varCount();
     Elimination elimination(S, eliminated, extension, in_recovered);
     int count = elimination.run(frozen, elimination_bound, subsume_all, factor);

@@ -88,14 +88,15 @@ Ends endsOfSeconds(double min, double max) { return endsOf(min, max); }
 Ends endsOfSearch(double, double) { return bitEnds("classic", "modern"); }
 Ends endsOfFile(double, double) { return programEnds({{"p.drat", true, 0}, {"", false, 0}}); }
 Ends endsOfProofFormat(double, double) {
-    return programEnds({{"binary", true, 0}, {"text", true, 1}, {"drat", false, 0}});
+    return programEnds(
+        {{"binary", true, 0}, {"text", true, 1}, {"veripb", true, 2}, {"drat", false, 0}});
 }
 
 double number(bool value) { return value ? 1 : 0; }
 double number(IntValue value) { return double(value); }
 double number(double value) { return value; }
 double number(Search value) { return value == Search::Modern ? 1 : 0; }
-double number(ProofFormatValue value) { return value == ProofFormatValue::text ? 1 : 0; }
+double number(ProofFormatValue value) { return double(value); }
 double number(const std::string&) { return 0; }
 
 std::string optionName(std::string name) {
