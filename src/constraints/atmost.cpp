@@ -34,6 +34,7 @@ bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
     c->bound = n;
     c->trueCount = 0;
     c->size = m;
+    c->line = S.lines + 1;
     for (int k = 0; k < m; k++) {
         c->lits[k] = ps[k];
         S.watches[index(ps[k])].push(c);

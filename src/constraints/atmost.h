@@ -16,6 +16,7 @@ class AtMost : public Constraint {
     int bound;
     int trueCount;
     int size;
+    int64_t line; // the problem line it was made from (Solver::lines)
     Lit lits[]; // size literals, then bound + 1 places for the counted ones
 
     // The true literals counted, in the order they came (trueCount of them), and in place

@@ -30,10 +30,15 @@ void ProofWriter::literal(Lit p) {
     std::putc(int(code), file_);
 }
 
-void ProofWriter::appendLit(std::string& text, Lit p) {
-    text += sign(p) ? "~x" : "x";
-    text += std::to_string(var(p) + 1);
-    text += ' ';
+PolishSum& PolishSum::derived(const ProofWriter& proof, int64_t d) {
+    return word(proof.reference(d));
+}
+
+PolishSum& PolishSum::axiom(Lit p) { return word(ProofWriter::name(p).c_str()); }
+
+int64_t ProofWriter::derive(const PolishSum& sum) {
+    step(("pol" + sum.text()).c_str(), true);
+    return derived_;
 }
 
 void ProofWriter::step(const char* text, bool derives) {

@@ -20,6 +20,32 @@
 
 namespace kindsat {
 
+class ProofWriter;
+
+// A derivation in reverse Polish notation for a pseudo-Boolean proof (ProofWriter::derive):
+// constraints and literal axioms pushed, the top two added, the top one multiplied, divided
+// (every coefficient and the degree rounded up) or saturated.
+class PolishSum {
+  public:
+    PolishSum& line(int64_t rank) { return word(rank); } // the constraint of a problem line
+    PolishSum& derived(const ProofWriter& proof, int64_t d);
+    PolishSum& axiom(Lit p); // p >= 0
+    PolishSum& add() { return word("+"); }
+    PolishSum& multiply(int64_t k) { return word(k).word("*"); }
+    PolishSum& divide(int64_t k) { return word(k).word("d"); }
+    PolishSum& saturate() { return word("s"); }
+    const std::string& text() const { return text_; }
+
+  private:
+    PolishSum& word(int64_t number) { return word(std::to_string(number).c_str()); }
+    PolishSum& word(const char* w) {
+        text_ += ' ';
+        text_ += w;
+        return *this;
+    }
+    std::string text_;
+};
+
 class ProofWriter {
   public:
     // Opens path for writing (truncating it); false when it cannot be opened.
@@ -36,11 +62,10 @@ class ProofWriter {
     int64_t derived() const { return derived_; }
     // The checker's reference to derived constraint d: relative to the last one.
     int64_t reference(int64_t d) const { return d - derived_ - 1; }
-    // Writes text as a step of its own line (the caller gives "pol ...", "red ..." with the
-    // terms); counts one derived constraint when derives.
-    void step(const char* text, bool derives);
-    // Appends a literal in the checker's names (x1, ~x1) to text, followed by a space.
-    static void appendLit(std::string& text, Lit p);
+    // Writes the derivation; gives the derived constraint's number.
+    int64_t derive(const PolishSum& sum);
+    // A literal in the checker's names: x1, ~x1.
+    static std::string name(Lit p) { return (sign(p) ? "~x" : "x") + std::to_string(var(p) + 1); }
 
     // Writes out what is buffered; false when some write failed.
     bool flush();
@@ -49,6 +74,7 @@ class ProofWriter {
     ~ProofWriter();
 
   private:
+    void step(const char* text, bool derives);
     void line(char kind, Lit first, const Lit* lits, int n);
     void pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n);
     void literal(Lit p);

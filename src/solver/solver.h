@@ -52,6 +52,9 @@ class Solver {
     // The problem's constraints of every kind; the solver owns them. Learnt clauses belong to
     // the search.
     Vec<Constraint*> constraints;
+    // The problem lines made so far, by the reader or the library; a pseudo-Boolean proof
+    // names line i's constraint i, so a kind made from the line at hand keeps lines + 1.
+    int64_t lines = 0;
     // Per literal code: the constraints to wake when the literal becomes true.
     Vec<Vec<Constraint*>> watches;
     // Per variable: the constraints to tell, latest first, when it is unassigned.

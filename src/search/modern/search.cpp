@@ -9,6 +9,7 @@
 
 #include "constraints/clause.h"
 #include "global/sort.h"
+#include "proof/proof.h"
 #include "search/modern/gauss/recover.h"
 
 namespace kindsat {
