@@ -30,14 +30,39 @@ void ProofWriter::literal(Lit p) {
     std::putc(int(code), file_);
 }
 
+std::string ProofWriter::name(Lit p) const {
+    std::string text = sign(p) ? "~" : "";
+    text += var(p) >= own_from_ ? 'y' : 'x';
+    text += std::to_string(var(p) + 1);
+    return text;
+}
+
+std::string ProofWriter::term(int64_t coefficient, Lit p) const {
+    std::string text = std::to_string(coefficient);
+    text += ' ';
+    text += name(p);
+    text += ' ';
+    return text;
+}
+
 PolishSum& PolishSum::derived(const ProofWriter& proof, int64_t d) {
     return word(proof.reference(d));
 }
 
-PolishSum& PolishSum::axiom(Lit p) { return word(ProofWriter::name(p).c_str()); }
+PolishSum& PolishSum::axiom(const ProofWriter& proof, Lit p) { return word(proof.name(p).c_str()); }
 
 int64_t ProofWriter::derive(const PolishSum& sum) {
     step(("pol" + sum.text()).c_str(), true);
+    return derived_;
+}
+
+int64_t ProofWriter::redundant(const std::string& constraint, Var v, bool value) {
+    std::string text = "red ";
+    text += constraint;
+    text += " ; ";
+    text += name(Lit(v, false));
+    text += value ? " -> 1" : " -> 0";
+    step(text.c_str(), true);
     return derived_;
 }
 
@@ -50,11 +75,12 @@ void ProofWriter::step(const char* text, bool derives) {
 }
 
 void ProofWriter::pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n) {
-    std::fputs(rule, file_);
-    if (first != lit_Undef) std::fprintf(file_, " 1 %sx%d", sign(first) ? "~" : "", var(first) + 1);
-    for (int i = 0; i < n; i++)
-        std::fprintf(file_, " 1 %sx%d", sign(lits[i]) ? "~" : "", var(lits[i]) + 1);
-    std::fputs(" >= 1 ;\n", file_);
+    std::string text = rule;
+    text += ' ';
+    if (first != lit_Undef) text += term(1, first);
+    for (int i = 0; i < n; i++) text += term(1, lits[i]);
+    text += ">= 1 ;\n";
+    std::fputs(text.c_str(), file_);
 }
 
 void ProofWriter::add(Lit first, const Lit* lits, int n) {

@@ -29,7 +29,7 @@ class PolishSum {
   public:
     PolishSum& line(int64_t rank) { return word(rank); } // the constraint of a problem line
     PolishSum& derived(const ProofWriter& proof, int64_t d);
-    PolishSum& axiom(Lit p); // p >= 0
+    PolishSum& axiom(const ProofWriter& proof, Lit p); // p >= 0
     PolishSum& add() { return word("+"); }
     PolishSum& multiply(int64_t k) { return word(k).word("*"); }
     PolishSum& divide(int64_t k) { return word(k).word("d"); }
@@ -64,8 +64,17 @@ class ProofWriter {
     int64_t reference(int64_t d) const { return d - derived_ - 1; }
     // Writes the derivation; gives the derived constraint's number.
     int64_t derive(const PolishSum& sum);
-    // A literal in the checker's names: x1, ~x1.
-    static std::string name(Lit p) { return (sign(p) ? "~x" : "x") + std::to_string(var(p) + 1); }
+    // Adds constraint, which names the new variable v, by redundance: with v set to value it
+    // holds, and it is the only constraint naming v but those added so before it; gives its
+    // number. constraint is its terms and degree ("2 ~y7 1 x1 1 x2 >= 2").
+    int64_t redundant(const std::string& constraint, Var v, bool value);
+    // The variables from v on are the search's own (counters), named y1, y2, ... apart from
+    // the auxiliary variables of the formula, which follow the problem's as x-variables.
+    void ownVariablesFrom(Var v) { own_from_ = v; }
+    // A literal in the checker's names: x1, ~x1 (or y, for the search's own).
+    std::string name(Lit p) const;
+    // A term of a constraint's text: "3 ~x1 ".
+    std::string term(int64_t coefficient, Lit p) const;
 
     // Writes out what is buffered; false when some write failed.
     bool flush();
@@ -82,6 +91,7 @@ class ProofWriter {
     ProofFormat format_ = ProofFormat::Binary;
     bool failed_ = false;
     int64_t derived_ = 0;
+    Var own_from_ = INT32_MAX;
 };
 
 } // namespace kindsat

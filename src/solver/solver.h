@@ -20,6 +20,7 @@
 
 namespace kindsat {
 
+class AtMost;
 class Clause;
 class ProofWriter;
 
@@ -221,6 +222,9 @@ class Solver {
     void proofAdd(const Vec<Lit>& clause);
     void proofDelete(const Clause* c);
     void proofEmpty(Reason* confl);
+    // A pseudo-Boolean proof's constraint of the atmost line a as it is held (its literals,
+    // "sum of their negations >= size - bound"), derived from its problem line; gives its number.
+    int64_t proofHeldLine(const AtMost& a);
 
     // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
     // grows with it.

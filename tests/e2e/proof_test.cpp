@@ -49,7 +49,9 @@ std::string proofVerdict(const std::string& problem_path, const std::string& pro
     std::vector<std::string> translate = {KINDSAT_CNF_BINARY, problem_path};
     if (pseudo_boolean) translate.insert(translate.begin() + 1, "--opb");
     TempFile formula(runProgram(translate).out, pseudo_boolean ? ".opb" : ".cnf");
-    RunResult check = runProgram({pseudo_boolean ? veripb : drat_trim, formula.path(), proof_path});
+    RunResult check = pseudo_boolean
+                          ? runProgram({veripb, "--requireUnsat", formula.path(), proof_path})
+                          : runProgram({drat_trim, formula.path(), proof_path});
     std::string out = check.out + check.err, line;
     if (pseudo_boolean)
         return check.exit_code == 0 && out.find("Verification succeeded.") != std::string::npos
