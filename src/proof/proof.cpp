@@ -1,5 +1,7 @@
 #include "proof/proof.h"
 
+#include <charconv>
+
 namespace kindsat {
 
 bool ProofWriter::open(const char* path, ProofFormat format) {
@@ -30,18 +32,29 @@ void ProofWriter::literal(Lit p) {
     std::putc(int(code), file_);
 }
 
+static void appendNumber(std::string& text, int64_t number) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof(digits), number).ptr);
+}
+
 std::string ProofWriter::name(Lit p) const {
     std::string text = sign(p) ? "~" : "";
     text += var(p) >= own_from_ ? 'y' : 'x';
-    text += std::to_string(var(p) + 1);
+    appendNumber(text, var(p) + 1);
     return text;
 }
 
+void ProofWriter::appendTerm(std::string& text, int64_t coefficient, Lit p) const {
+    appendNumber(text, coefficient);
+    text += sign(p) ? " ~" : " ";
+    text += var(p) >= own_from_ ? 'y' : 'x';
+    appendNumber(text, var(p) + 1);
+    text += ' ';
+}
+
 std::string ProofWriter::term(int64_t coefficient, Lit p) const {
-    std::string text = std::to_string(coefficient);
-    text += ' ';
-    text += name(p);
-    text += ' ';
+    std::string text;
+    appendTerm(text, coefficient, p);
     return text;
 }
 
@@ -75,12 +88,12 @@ void ProofWriter::step(const char* text, bool derives) {
 }
 
 void ProofWriter::pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n) {
-    std::string text = rule;
-    text += ' ';
-    if (first != lit_Undef) text += term(1, first);
-    for (int i = 0; i < n; i++) text += term(1, lits[i]);
-    text += ">= 1 ;\n";
-    std::fputs(text.c_str(), file_);
+    line_ = rule;
+    line_ += ' ';
+    if (first != lit_Undef) appendTerm(line_, 1, first);
+    for (int i = 0; i < n; i++) appendTerm(line_, 1, lits[i]);
+    line_ += ">= 1 ;\n";
+    std::fwrite(line_.data(), 1, line_.size(), file_);
 }
 
 void ProofWriter::add(Lit first, const Lit* lits, int n) {

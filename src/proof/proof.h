@@ -75,6 +75,8 @@ class ProofWriter {
     std::string name(Lit p) const;
     // A term of a constraint's text: "3 ~x1 ".
     std::string term(int64_t coefficient, Lit p) const;
+    // The same appended to text, without a string of its own: the clause lines' hot path.
+    void appendTerm(std::string& text, int64_t coefficient, Lit p) const;
 
     // Writes out what is buffered; false when some write failed.
     bool flush();
@@ -92,6 +94,7 @@ class ProofWriter {
     bool failed_ = false;
     int64_t derived_ = 0;
     Var own_from_ = INT32_MAX;
+    std::string line_; // the clause line at hand
 };
 
 } // namespace kindsat

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <kindsat/solver.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 #include <tuple>
@@ -118,6 +121,30 @@ TEST(SharingApi, ImportIsPolledDuringTheSolve) {
     EXPECT_EQ(polled_at[0], 0);
     for (size_t i = 1; i < polled_at.size(); i++)
         EXPECT_LE(polled_at[i] - polled_at[i - 1], 120) << i;
+}
+
+// A pseudo-Boolean proof cannot take a clause on another proof's word: while one is written,
+// nothing is imported (here a clause that would make a satisfiable problem unsatisfiable).
+TEST(SharingApi, NothingIsImportedWhileAPseudoBooleanProofIsWritten) {
+    char path[] = "/tmp/kindsat-import-proof-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (Search search : {Search::Classic, Search::Modern}) {
+        Engine engine;
+        engine.setSearch(search);
+        ASSERT_FALSE(engine.writeProof(path, ProofFormat::VeriPB));
+        ASSERT_FALSE(engine.addClause({1, 2}));
+        int offered = 0;
+        engine.setImport([&](std::vector<int>& clause) {
+            clause = {-1};
+            return offered++ == 0;
+        });
+        EXPECT_EQ(engine.solve(), Verdict::Satisfiable);
+        EXPECT_EQ(offered, 0);
+        EXPECT_FALSE(engine.closeProof());
+    }
+    std::remove(path);
 }
 
 TEST(SharingApi, ImportedClausesAreCleanedAtTheRoot) {
