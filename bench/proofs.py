@@ -3,11 +3,13 @@ families at small sizes (pigeon holes and set cover under a budget with xatmost 
 formulas with xxor lines, each also as kindsat-cnf's CNF), kindsat's modern search runs without
 a proof, with a pseudo-Boolean proof (--proof-format=veripb, checked by VeriPB against
 kindsat-cnf --opb) and with a DRAT proof (checked by drat-trim against kindsat-cnf's CNF; the
-techniques DRAT cannot state are off there, as they are under any DRAT proof).
+techniques DRAT cannot state are off there, as they are under any DRAT proof). --corpus adds
+the unsatisfiable problems of corpus families (read by path), --searches the classic search.
 
     python3 bench/proofs.py [--kindsat PATH] [--veripb PATH] [--drat-trim PATH]
                             [--timeout S] [--check-timeout S] [--jobs N] [--out PREFIX]
-                            [--holes 8,9,10] [--tseitin 40,60]
+                            [--holes 8,9,10] [--tseitin 40,60] [--corpus uuf250]
+                            [--searches modern,classic]
 
 Writes PREFIX.csv (one row per problem: solve time without a proof, with each proof, the
 proofs' sizes, the check times and verdicts) and PREFIX-summary.md: per family the medians and
@@ -26,7 +28,7 @@ from concurrent.futures import ThreadPoolExecutor
 import problems
 import runner
 
-COLUMNS = ["family", "problem", "variant", "plain_s", "pb_solve_s", "pb_bytes", "pb_check_s", "pb_check",
+COLUMNS = ["family", "problem", "variant", "search", "plain_s", "pb_solve_s", "pb_bytes", "pb_check_s", "pb_check",
            "drat_solve_s", "drat_bytes", "drat_check_s", "drat_check"]
 
 
@@ -42,8 +44,8 @@ def problem_set(holes, tseitin):
     return made
 
 
-def translate(tool, path, opb):
-    out = path + (".opb" if opb else ".translated")
+def translate(tool, path, work, opb):
+    out = work + (".opb" if opb else ".translated")
     if not os.path.exists(out):
         with open(out + ".part", "w") as f:
             subprocess.run([tool] + (["--opb"] if opb else []) + [path], stdout=f, check=True)
@@ -65,11 +67,13 @@ def verdict(text):
     return "none"
 
 
-def study(args, paths, problem, variant):
+def study(args, paths, problem, variant, search):
     path = problem.paths[variant]
-    base = path + ".run"
-    solve = [paths["kindsat"], path, "--search=modern"]
-    row = {"family": problem.family, "problem": problem.name, "variant": variant}
+    work = os.path.join(runner.TMP, "proofs", problem.family, problem.name + "." + variant)
+    os.makedirs(os.path.dirname(work), exist_ok=True)
+    base = work + "." + search
+    solve = [paths["kindsat"], path, "--search=" + search]
+    row = {"family": problem.family, "problem": problem.name, "variant": variant, "search": search}
     row["plain_s"], out = timed(solve, args.timeout, base + ".plain")
     if verdict(out) != "UNSATISFIABLE":
         return row if row["plain_s"] is None else None
@@ -81,9 +85,9 @@ def study(args, paths, problem, variant):
             continue
         row[fmt + "_bytes"] = os.path.getsize(proof)
         if fmt == "pb":
-            check = [paths["veripb"], "--requireUnsat", translate(paths["kindsat-cnf"], path, True), proof]
+            check = [paths["veripb"], "--requireUnsat", translate(paths["kindsat-cnf"], path, work, True), proof]
         else:
-            check = [paths["drat-trim"], translate(paths["kindsat-cnf"], path, False), proof]
+            check = [paths["drat-trim"], translate(paths["kindsat-cnf"], path, work, False), proof]
         row[fmt + "_check_s"], out = timed(check, args.check_timeout, base + "." + fmt + ".check")
         ok = "Verification succeeded." in out if fmt == "pb" else "s VERIFIED" in out
         row[fmt + "_check"] = "timeout" if row[fmt + "_check_s"] is None else ("verified" if ok else "FAILED")
@@ -96,18 +100,18 @@ def summary(rows):
         xs = [x for x in xs if x is not None]
         return "-" if not xs else "%.2f" % f(xs)
 
-    lines = ["| family | variant | n | plain median | pb solve median | pb check median | drat solve median "
+    lines = ["| family | variant | search | n | plain median | pb solve median | pb check median | drat solve median "
              "| drat check median | plain sum | pb solve sum | pb check sum | drat solve sum | drat check sum "
              "| pb/plain median | pb MB median |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     groups = {}
     for r in rows:
-        groups.setdefault((r["family"], r["variant"]), []).append(r)
-    for (family, variant), rs in groups.items():
+        groups.setdefault((r["family"], r["variant"], r["search"]), []).append(r)
+    for (family, variant, search), rs in groups.items():
         col = lambda key: [r.get(key) for r in rs]
         ratios = [r["pb_solve_s"] / r["plain_s"] for r in rs if r.get("pb_solve_s") and r.get("plain_s")]
         mb = [r["pb_bytes"] / 1e6 for r in rs if r.get("pb_bytes")]
-        lines.append("| %s | %s | %d | %s |" % (family, variant, len(rs), " | ".join(
+        lines.append("| %s | %s | %s | %d | %s |" % (family, variant, search, len(rs), " | ".join(
             [cell(col(k), statistics.median) for k in ("plain_s", "pb_solve_s", "pb_check_s", "drat_solve_s",
                                                        "drat_check_s")] +
             [cell(col(k), sum) for k in ("plain_s", "pb_solve_s", "pb_check_s", "drat_solve_s", "drat_check_s")] +
@@ -127,14 +131,17 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--holes", default="8,9,10,11")
     ap.add_argument("--tseitin", default="20,30,40")
+    ap.add_argument("--corpus", default="none")
+    ap.add_argument("--searches", default="modern")
     ap.add_argument("--out", default=os.path.join(runner.RESULTS, "proofs-" + datetime.date.today().isoformat()))
     args = ap.parse_args()
     runner.need_time()
     paths = {"kindsat": args.kindsat, "veripb": args.veripb, "drat-trim": args.drat_trim,
              "kindsat-cnf": runner.kindsat_tool(args.kindsat, "kindsat-cnf")}
-    made = problem_set([int(n) for n in args.holes.split(",")], [int(n) for n in args.tseitin.split(",")])
+    made = problem_set([int(n) for n in args.holes.split(",") if n], [int(n) for n in args.tseitin.split(",") if n])
     problems.generate(made, os.path.join(runner.TMP, "proofs"), 1)
-    todo = [(p, v) for p in made for v in p.variants]
+    made += [p for p in problems.corpus_problems(args.corpus) if p.expected == "UNSAT"]
+    todo = [(p, v, s) for p in made for v in p.variants for s in args.searches.split(",")]
     with ThreadPoolExecutor(args.jobs) as pool:
         rows = [r for r in pool.map(lambda t: study(args, paths, *t), todo) if r is not None]
     with open(args.out + ".csv", "w", newline="") as f:

@@ -48,7 +48,8 @@ static void writeOpb(const Problem& problem) {
 }
 
 static const ToolDescription cnf_tool{
-    "kindsat-cnf", "usage: kindsat-cnf [--opb] PROBLEM",
+    "kindsat-cnf",
+    "usage: kindsat-cnf [--opb] PROBLEM",
     "\n"
     "Writes PROBLEM (a file, or \"-\" for standard input, compressed or not) as plain DIMACS CNF\n"
     "with the same satisfiability on standard output, so that any solver can read it. The\n"

@@ -11,10 +11,10 @@
 namespace kindsat::tools {
 
 struct ToolDescription {
-    const char* name;  // as it appears in messages: "kindsat-cnf"
-    const char* usage; // the usage line, without its line feed
-    const char* help;  // what --help prints after the usage line
-    int error_code;    // the exit code of bad arguments
+    const char* name;                    // as it appears in messages: "kindsat-cnf"
+    const char* usage;                   // the usage line, without its line feed
+    const char* help;                    // what --help prints after the usage line
+    int error_code;                      // the exit code of bad arguments
     std::vector<std::string> flags = {}; // the long options it takes besides ("--opb")
 };
 

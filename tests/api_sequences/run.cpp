@@ -423,7 +423,8 @@ void Run<Solver>::callEngine(const std::string& op, std::istream& in, const std:
         close(fd);
         proof_path = path;
         proof_from_start = problem.lines.empty();
-        if (Error e = engine.writeProof(proof_path, format == "text" ? ProofFormat::Text : ProofFormat::Binary))
+        if (Error e = engine.writeProof(proof_path,
+                                        format == "text" ? ProofFormat::Text : ProofFormat::Binary))
             fail("writeProof refused a writable file", e.message);
     } else if (op == "move") {
         Engine moved(std::move(engine));

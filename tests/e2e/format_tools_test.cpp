@@ -194,7 +194,38 @@ TEST(CnfTool, ExitCodesAndMessages) {
     EXPECT_EQ(r.err, "");
     r = runProgram({KINDSAT_CNF_BINARY});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "usage: kindsat-cnf PROBLEM\n");
+    EXPECT_EQ(r.err, "usage: kindsat-cnf [--opb] PROBLEM\n");
+}
+
+// The OPB formula: constraint i is line i (an xor or matrix line holds its place with ">= 0"),
+// an atmost line over its distinct literals (a pair stays, as the checker reads it: one true),
+// then the xor and matrix lines' clauses, over the auxiliary variables after the problem's.
+TEST(CnfTool, WritesTheOpbFormulaALineAConstraint) {
+    TempFile problem("p cnf 4 5\n1 -2 0\nxatmost 2 1 1 -3 3 4 0\nxxor 1 2 0\n"
+                     "xmatrix 2 3 4 3 1 1 3 0\n0\n");
+    RunResult r = runProgram({KINDSAT_CNF_BINARY, "--opb", problem.path()});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "* #variable= 7 #constraint= 19\n"
+                     "1 x1 1 ~x2 >= 1 ;\n"
+                     "-1 ~x3 -1 x1 -1 x3 -1 x4 >= -2 ;\n"
+                     ">= 0 ;\n"
+                     ">= 0 ;\n"
+                     ">= 1 ;\n"
+                     "1 ~x5 1 x1 1 x2 >= 1 ;\n"
+                     "1 ~x5 1 ~x1 1 ~x2 >= 1 ;\n"
+                     "1 x5 1 ~x1 1 x2 >= 1 ;\n"
+                     "1 x5 1 x1 1 ~x2 >= 1 ;\n"
+                     "1 ~x5 >= 1 ;\n"
+                     "1 ~x6 1 x3 >= 1 ;\n"
+                     "1 ~x6 1 ~x4 >= 1 ;\n"
+                     "1 ~x7 1 ~x3 >= 1 ;\n"
+                     "1 ~x7 1 x4 >= 1 ;\n"
+                     "1 x6 1 x7 >= 1 ;\n"
+                     "1 x3 1 x7 >= 1 ;\n"
+                     "1 ~x3 1 x6 >= 1 ;\n"
+                     "1 x4 1 x6 >= 1 ;\n"
+                     "1 ~x4 1 x7 >= 1 ;\n");
 }
 
 // Both tools: -h and --help print the usage and a description, --version the version, an
@@ -209,7 +240,7 @@ TEST(Tools, HelpVersionAndUnknownOptions) {
     TempFile problem("1 0\n");
     for (const Tool& tool :
          {Tool{KINDSAT_CHECK_BINARY, "kindsat-check", "usage: kindsat-check PROBLEM REPORT\n", 2},
-          Tool{KINDSAT_CNF_BINARY, "kindsat-cnf", "usage: kindsat-cnf PROBLEM\n", 1}}) {
+          Tool{KINDSAT_CNF_BINARY, "kindsat-cnf", "usage: kindsat-cnf [--opb] PROBLEM\n", 1}}) {
         SCOPED_TRACE(tool.name);
         for (const char* help : {"-h", "--help"}) {
             RunResult r = runProgram({tool.binary, help});
