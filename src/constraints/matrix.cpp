@@ -34,6 +34,7 @@ bool Matrix::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (!checkLine(S, ints)) return false;
     Vec<Lit> cols;
     if (!readLits(S, ints + 1, ints[0], cols)) return false;
+    S.translation_vars += (ints.size() - 1) / ints[0] - 1;
     Matrix* c = allocateWithTail<Matrix>(0);
     c->ncols = ints[0];
     c->nrows = (ints.size() - 1) / c->ncols - 1;

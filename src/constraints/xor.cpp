@@ -1,5 +1,8 @@
 #include "constraints/xor.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "constraints/fold.h"
 
 namespace kindsat {
@@ -9,11 +12,24 @@ static void watchBoth(Solver& S, Lit q, Constraint* c) {
     S.watches[index(~q)].push(c);
 }
 
+// The literals the translation chains: the distinct ones without those whose negation is given.
+static int translationSize(const Vec<int>& ints) {
+    std::vector<int> set(ints.data, ints.data + ints.size());
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    int size = 0;
+    for (int d : set) size += !std::binary_search(set.begin(), set.end(), -d);
+    return size;
+}
+
 bool Xor::create(Solver& S, Vec<int>& ints, Constraint** out) {
     *out = nullptr;
     KS_CHECK("constraints", S.decisionLevel() == 0);
     Vec<Lit> ps;
     if (!readLits(S, ints, ints.size(), ps)) return false;
+    int64_t chain = S.translation_vars;
+    S.translation_vars += std::max(translationSize(ints) - 1, 0);
+    int given = ps.size();
     Folded f = foldAtRoot(S, ps);
     bool odd = ((f.true_count + f.pair_count) & 1) != 0;
     int m = ps.size();
@@ -23,6 +39,7 @@ bool Xor::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (m == 1) return S.bind(~ps[0]);
     Xor* c = allocateWithTail<Xor>(m * sizeof(Lit));
     c->size = m;
+    c->chain = m == given ? chain : -1;
     for (int k = 0; k < m; k++) {
         c->lits[k] = ps[k];
         watchBoth(S, ps[k], c);

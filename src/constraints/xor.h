@@ -13,6 +13,11 @@ class Xor : public Constraint {
   public:
     static constexpr Kind tag = Kind::Xor;
     int size;
+    // Where the translation's chain for this line starts among its auxiliary variables
+    // (Solver::translation_vars), when the line was made without folding anything (no
+    // literal repeated, paired with its negation or fixed at level 0); -1 otherwise. Only
+    // such a line has its chain over its own literals.
+    int64_t chain = -1;
     Lit lits[];
 
     Xor() : Constraint(tag) {}

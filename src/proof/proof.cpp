@@ -52,6 +52,12 @@ void ProofWriter::appendTerm(std::string& text, int64_t coefficient, Lit p) cons
     text += ' ';
 }
 
+std::string ProofWriter::freshVariable() {
+    std::string text = "p";
+    appendNumber(text, ++fresh_);
+    return text;
+}
+
 std::string ProofWriter::term(int64_t coefficient, Lit p) const {
     std::string text;
     appendTerm(text, coefficient, p);
@@ -69,11 +75,12 @@ int64_t ProofWriter::derive(const PolishSum& sum) {
     return derived_;
 }
 
-int64_t ProofWriter::redundant(const std::string& constraint, Var v, bool value) {
+int64_t ProofWriter::redundant(const std::string& constraint, const std::string& variable,
+                               bool value) {
     std::string text = "red ";
     text += constraint;
     text += " ; ";
-    text += name(Lit(v, false));
+    text += variable;
     text += value ? " -> 1" : " -> 0";
     step(text.c_str(), true);
     return derived_;

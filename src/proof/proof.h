@@ -64,10 +64,13 @@ class ProofWriter {
     int64_t reference(int64_t d) const { return d - derived_ - 1; }
     // Writes the derivation; gives the derived constraint's number.
     int64_t derive(const PolishSum& sum);
-    // Adds constraint, which names the new variable v, by redundance: with v set to value it
-    // holds, and it is the only constraint naming v but those added so before it; gives its
-    // number. constraint is its terms and degree ("2 ~y7 1 x1 1 x2 >= 2").
-    int64_t redundant(const std::string& constraint, Var v, bool value);
+    // Adds constraint, which names the new variable (by its name in the proof), by redundance:
+    // with the variable set to value it holds, and it is the only constraint naming the
+    // variable but those added so before it; gives its number. constraint is its terms and
+    // degree ("2 ~y7 1 x1 1 x2 >= 2").
+    int64_t redundant(const std::string& constraint, const std::string& variable, bool value);
+    // A variable of the proof alone, new: p1, p2, ...
+    std::string freshVariable();
     // The variables from v on are the search's own (counters), named y1, y2, ... apart from
     // the auxiliary variables of the formula, which follow the problem's as x-variables.
     void ownVariablesFrom(Var v) { own_from_ = v; }
@@ -95,6 +98,7 @@ class ProofWriter {
     int64_t derived_ = 0;
     Var own_from_ = INT32_MAX;
     std::string line_; // the clause line at hand
+    int64_t fresh_ = 0;
 };
 
 } // namespace kindsat

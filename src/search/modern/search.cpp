@@ -241,6 +241,12 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
             S.ok = false;
             return false;
         }
+        // Without a proof the Gauss-Jordan elimination finds such a sum itself.
+        if (S.settings.gauss && S.proof != nullptr && S.proof->pseudoBoolean() &&
+            refutedByParity()) {
+            S.ok = false;
+            return false;
+        }
         found_lines = RecoveredLines{};
     }
     if (!elimination_done && S.settings.substitute && !substituteAtStart(assumptions)) {

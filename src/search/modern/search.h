@@ -220,6 +220,8 @@ class ModernSearch final : public Searcher {
     // At level 0: whether clauses that share no literal need more true literals than the
     // atmost lines that hold them allow.
     bool refutedByCounting();
+    // parity_refutation.cpp: under a pseudo-Boolean proof, xor lines that sum to 0 = 1.
+    bool refutedByParity();
 
     // rephase.cpp
     bool rephaseDue() const;
