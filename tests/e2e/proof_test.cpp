@@ -154,6 +154,31 @@ TEST_P(CheckedProof, UnsatisfiableProblemsAreVerified) {
         }
 }
 
+// The parity refutation in a pseudo-Boolean proof: Tseitin's formula on K4 with one odd vertex
+// (every edge in two lines: the lines sum to 0 = 1) and two lines that contradict, each
+// line's linear form derived from its chain's clauses. A line with a variable fixed at the root
+// stays out of the sum; the search then refutes what is left, also verified.
+TEST(PseudoBooleanProof, ParityRefutationsAreVerified) {
+    if (veripb.empty()) GTEST_SKIP() << veripb_needed;
+    const std::string k4 = "xxor -1 2 3 0\nxxor 1 4 5 0\nxxor 2 4 6 0\nxxor 3 5 6 0\n";
+    struct Case {
+        std::string text;
+        bool by_parity;
+    } cases[] = {{k4, true},
+                 {"xxor 7 7 8 0\n" + k4, true},
+                 {"xxor 1 2 0\nxxor -2 1 0\n", true},
+                 {k4 + "1 0\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempFile problem(c.text), proof("", ".proof");
+        RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1",
+                                  "--proof=" + proof.path(), "--proof-format=veripb"});
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+        EXPECT_EQ(r.out.find("lines sum to 0 = 1") != std::string::npos, c.by_parity) << r.out;
+        EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);
+    }
+}
+
 // An atmost line too large for a sequential counter is translated into a cardinality network;
 // the reasons of the line must follow from it by unit propagation too. Here y either way forces
 // one literal more than the bound allows.
