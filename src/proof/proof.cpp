@@ -37,30 +37,28 @@ static void appendNumber(std::string& text, int64_t number) {
     text.append(digits, std::to_chars(digits, digits + sizeof(digits), number).ptr);
 }
 
-std::string ProofWriter::name(Lit p) const {
-    std::string text = sign(p) ? "~" : "";
+void ProofWriter::appendName(std::string& text, Lit p) const {
+    if (sign(p)) text += '~';
     text += var(p) >= own_from_ ? 'y' : 'x';
     appendNumber(text, var(p) + 1);
+}
+
+std::string ProofWriter::name(Lit p) const {
+    std::string text;
+    appendName(text, p);
     return text;
 }
 
 void ProofWriter::appendTerm(std::string& text, int64_t coefficient, Lit p) const {
     appendNumber(text, coefficient);
-    text += sign(p) ? " ~" : " ";
-    text += var(p) >= own_from_ ? 'y' : 'x';
-    appendNumber(text, var(p) + 1);
+    text += ' ';
+    appendName(text, p);
     text += ' ';
 }
 
 std::string ProofWriter::freshVariable() {
     std::string text = "p";
     appendNumber(text, ++fresh_);
-    return text;
-}
-
-std::string ProofWriter::term(int64_t coefficient, Lit p) const {
-    std::string text;
-    appendTerm(text, coefficient, p);
     return text;
 }
 

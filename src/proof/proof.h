@@ -76,9 +76,7 @@ class ProofWriter {
     void ownVariablesFrom(Var v) { own_from_ = v; }
     // A literal in the checker's names: x1, ~x1 (or y, for the search's own).
     std::string name(Lit p) const;
-    // A term of a constraint's text: "3 ~x1 ".
-    std::string term(int64_t coefficient, Lit p) const;
-    // The same appended to text, without a string of its own: the clause lines' hot path.
+    // Appends a term of a constraint's text: "3 ~x1 ".
     void appendTerm(std::string& text, int64_t coefficient, Lit p) const;
 
     // Writes out what is buffered; false when some write failed.
@@ -89,6 +87,7 @@ class ProofWriter {
 
   private:
     void step(const char* text, bool derives);
+    void appendName(std::string& text, Lit p) const;
     void line(char kind, Lit first, const Lit* lits, int n);
     void pseudoBooleanClause(const char* rule, Lit first, const Lit* lits, int n);
     void literal(Lit p);
