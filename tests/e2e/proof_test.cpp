@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -154,17 +155,33 @@ TEST_P(CheckedProof, UnsatisfiableProblemsAreVerified) {
         }
 }
 
+// The clauses of the xor of lits (an even number of them true): one per assignment of odd parity.
+std::string xorClauses(const std::vector<int>& lits) {
+    std::ostringstream text;
+    for (unsigned true_lits = 0; true_lits < 1u << lits.size(); true_lits++) {
+        if (std::popcount(true_lits) % 2 == 0) continue;
+        for (size_t k = 0; k < lits.size(); k++)
+            text << ((true_lits >> k) & 1 ? -lits[k] : lits[k]) << " ";
+        text << "0\n";
+    }
+    return text.str();
+}
+
 // The parity refutation in a pseudo-Boolean proof: Tseitin's formula on K4 with one odd vertex
-// (every edge in two lines: the lines sum to 0 = 1) and two lines that contradict, each
-// line's linear form derived from its chain's clauses. A line with a variable fixed at the root
-// stays out of the sum; the search then refutes what is left, also verified.
+// (every edge in two xors: they sum to 0 = 1) as xor lines and as clauses, and two lines that
+// contradict, each xor's linear form derived from its chain's or its own clauses. A line with
+// a variable fixed at the root stays out of the sum; the search then refutes what is left,
+// also verified.
 TEST(PseudoBooleanProof, ParityRefutationsAreVerified) {
     if (veripb.empty()) GTEST_SKIP() << veripb_needed;
     const std::string k4 = "xxor -1 2 3 0\nxxor 1 4 5 0\nxxor 2 4 6 0\nxxor 3 5 6 0\n";
+    const std::string k4_clauses = xorClauses({-1, 2, 3}) + xorClauses({1, 4, 5}) +
+                                   xorClauses({2, 4, 6}) + xorClauses({3, 5, 6});
     struct Case {
         std::string text;
         bool by_parity;
     } cases[] = {{k4, true},
+                 {k4_clauses, true},
                  {"xxor 7 7 8 0\n" + k4, true},
                  {"xxor 1 2 0\nxxor -2 1 0\n", true},
                  {k4 + "1 0\n", false}};
@@ -174,7 +191,7 @@ TEST(PseudoBooleanProof, ParityRefutationsAreVerified) {
         RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1",
                                   "--proof=" + proof.path(), "--proof-format=veripb"});
         EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-        EXPECT_EQ(r.out.find("lines sum to 0 = 1") != std::string::npos, c.by_parity) << r.out;
+        EXPECT_EQ(r.out.find("xors sum to 0 = 1") != std::string::npos, c.by_parity) << r.out;
         EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);
     }
 }

@@ -3,8 +3,9 @@
 // solution at once, but the reasons of its reduced rows are sums of lines, which the proof does
 // not state yet, so under a proof the rows stay the lines. What it states is the sum that
 // decides parity formulas such as Tseitin's: lines that add up to 0 = 1. The lines made without
-// folding and with no variable fixed are eliminated here, each row keeping the lines it sums;
-// an empty row of odd parity names the lines of the refutation.
+// folding and the xors of three variables recovered from clauses, none with a variable fixed,
+// are eliminated here, each row keeping the xors it sums; an empty row of odd parity names the
+// xors of the refutation.
 //
 // In the proof each of those lines becomes the linear form of its chain in the translation
 // (kindsat-cnf --opb): a link t = a xor b, there four clauses, is a + b + t = 2 p over a new
@@ -14,7 +15,9 @@
 // The first is one direction of the form. The second plus the clause (~a | b | t), halved, is
 // (p | ~a), and so for b and t; twice their sum plus the clause (~a | ~b | ~t), divided by 3,
 // is 2 p + ~a + ~b + ~t >= 3, the other direction. The links of a chain add up to its line's
-// form, whose last variable the chain's unit fixes, and the lines' forms to one in which every
+// form, whose last variable the chain's unit fixes. A recovered xor of three variables is one
+// link over its own clauses (each one there, or implied by a shorter one or a fixed value, so
+// that unit propagation finds it). The forms add up to one in which every
 // variable has an even coefficient and the degree is odd: each direction halved (rounding the
 // degree up), the two add up to 0 >= 1.
 #include <algorithm>
@@ -102,11 +105,20 @@ std::pair<int64_t, int64_t> lineForms(Solver& S, const Xor& line) {
     return {g, proof.derive(le)};
 }
 
-void proveByParity(Solver& S, const std::vector<const Xor*>& members) {
+// An xor of the refutation: a line, or (line null) a recovered xor of three literals.
+struct Parity {
+    const Xor* line;
+    const Lit* lits;
+    int size;
+};
+
+void proveByParity(Solver& S, const std::vector<Parity>& members) {
     ProofWriter& proof = *S.proof;
     S.proofUnits();
     std::vector<std::pair<int64_t, int64_t>> forms;
-    for (const Xor* line : members) forms.push_back(lineForms(S, *line));
+    for (const Parity& x : members)
+        forms.push_back(x.line != nullptr ? lineForms(S, *x.line)
+                                          : linkForms(proof, x.lits[0], x.lits[1], x.lits[2]));
     PolishSum sum;
     for (int side = 0; side < 2; side++) {
         for (size_t i = 0; i < forms.size(); i++) {
@@ -122,19 +134,24 @@ void proveByParity(Solver& S, const std::vector<const Xor*>& members) {
 } // namespace
 
 bool ModernSearch::refutedByParity() {
-    std::vector<const Xor*> lines;
+    std::vector<Parity> lines;
+    auto take = [&](const Xor* line, const Lit* lits, int size) {
+        for (int k = 0; k < size; k++)
+            if (S.value(lits[k]) != l_Undef) return;
+        lines.push_back({line, lits, size});
+    };
     for (int i = 0; i < S.constraints.size(); i++) {
         if (S.constraints[i]->kind() != Kind::Xor) continue;
         const Xor& line = as<Xor>(*S.constraints[i]);
-        bool free = line.chain >= 0;
-        for (int k = 0; k < line.size && free; k++) free = S.value(line.lits[k]) == l_Undef;
-        if (free) lines.push_back(&line);
+        if (line.chain >= 0) take(&line, line.lits, line.size);
     }
+    for (int i = 0; i < recovered_xors.size(); i++)
+        if (recovered_xors[i].size() == 3) take(nullptr, recovered_xors[i].data, 3);
     std::vector<int> column(size_t(S.varCount()), -1);
     int cols = 0;
-    for (const Xor* line : lines)
-        for (int k = 0; k < line->size; k++)
-            if (column[size_t(var(line->lits[k]))] < 0) column[size_t(var(line->lits[k]))] = cols++;
+    for (const Parity& x : lines)
+        for (int k = 0; k < x.size; k++)
+            if (column[size_t(var(x.lits[k]))] < 0) column[size_t(var(x.lits[k]))] = cols++;
     int rows = int(lines.size());
     int64_t words = (cols + 63) / 64, history_words = (rows + 63) / 64;
     if (rows == 0 || int64_t(rows) * (words + history_words) > Gauss::max_words) return false;
@@ -149,8 +166,8 @@ bool ModernSearch::refutedByParity() {
         return (bits[size_t(r * width + bit / 64)] >> (bit % 64)) & 1;
     };
     for (int r = 0; r < rows; r++) {
-        for (int k = 0; k < lines[size_t(r)]->size; k++) {
-            Lit l = lines[size_t(r)]->lits[k];
+        for (int k = 0; k < lines[size_t(r)].size; k++) {
+            Lit l = lines[size_t(r)].lits[k];
             flip(r, column[size_t(var(l))]);
             odd[size_t(r)] ^= sign(l);
         }
@@ -175,11 +192,11 @@ bool ModernSearch::refutedByParity() {
     int refuting = rank;
     while (refuting < rows && !odd[size_t(refuting)]) refuting++;
     if (refuting == rows) return false;
-    std::vector<const Xor*> members;
+    std::vector<Parity> members;
     for (int r = 0; r < rows; r++)
         if (has(refuting, words * 64 + r)) members.push_back(lines[size_t(r)]);
     if (S.verbosity >= 1)
-        std::printf("%sModern -- parity: %zu of %d xor lines sum to 0 = 1\n", S.line_prefix,
+        std::printf("%sModern -- parity: %zu of %d xors sum to 0 = 1\n", S.line_prefix,
                     members.size(), rows);
     proveByParity(S, members);
     return true;

@@ -173,12 +173,14 @@ void ModernSearch::simplifyAtRoot() {
     dropSatisfied();
 }
 
-// Recovery reads the problem clauses as the first solve finds them. Its xors serve only the
-// elimination over rows, which a proof turns off.
+// Recovery reads the problem clauses as the first solve finds them. Its xors serve the
+// elimination over rows, which a proof turns off, and under a pseudo-Boolean proof the parity
+// refutation.
 void ModernSearch::recoverXorsOnce() {
     if (xors_recovered) return;
     xors_recovered = true;
-    if (!S.settings.xor_recovery || !S.settings.gauss || S.proof != nullptr) return;
+    bool used = S.proof == nullptr || S.proof->pseudoBoolean();
+    if (!S.settings.xor_recovery || !S.settings.gauss || !used) return;
     int64_t work = recoverXors(S, recovered_xors);
     S.stats.recovered_xors += recovered_xors.size();
     markRecovered();
