@@ -39,7 +39,7 @@ static void appendNumber(std::string& text, int64_t number) {
 
 void ProofWriter::appendName(std::string& text, Lit p) const {
     if (sign(p)) text += '~';
-    text += var(p) >= own_from_ ? 'y' : 'x';
+    text += 'x';
     appendNumber(text, var(p) + 1);
 }
 

@@ -5,9 +5,9 @@
 // clause, deletes one, takes a kind's reason into an analysis or fixes a literal at level 0;
 // proof_log.cpp holds those calls. Write errors are kept and told by close.
 //
-// A pseudo-Boolean proof numbers its constraints: the formula's first, one per problem line in
-// the order read (kindsat-cnf --opb), then each derived one. The writer counts what it derives,
-// so that a later step can name an earlier one (relative to the last, as the checker allows).
+// A pseudo-Boolean proof numbers its constraints: the formula's first (kindsat-cnf --opb), then
+// each derived one. The writer counts what it derives, so that a later step can name an earlier
+// one (relative to the last, as the checker allows).
 #pragma once
 
 #include <cstdint>
@@ -24,16 +24,14 @@ class ProofWriter;
 
 // A derivation in reverse Polish notation for a pseudo-Boolean proof (ProofWriter::derive):
 // constraints and literal axioms pushed, the top two added, the top one multiplied, divided
-// (every coefficient and the degree rounded up) or saturated.
+// (every coefficient and the degree rounded up).
 class PolishSum {
   public:
-    PolishSum& line(int64_t rank) { return word(rank); } // the constraint of a problem line
     PolishSum& derived(const ProofWriter& proof, int64_t d);
     PolishSum& axiom(const ProofWriter& proof, Lit p); // p >= 0
     PolishSum& add() { return word("+"); }
     PolishSum& multiply(int64_t k) { return word(k).word("*"); }
     PolishSum& divide(int64_t k) { return word(k).word("d"); }
-    PolishSum& saturate() { return word("s"); }
     const std::string& text() const { return text_; }
 
   private:
@@ -71,10 +69,7 @@ class ProofWriter {
     int64_t redundant(const std::string& constraint, const std::string& variable, bool value);
     // A variable of the proof alone, new: p1, p2, ...
     std::string freshVariable();
-    // The variables from v on are the search's own (counters), named y1, y2, ... apart from
-    // the auxiliary variables of the formula, which follow the problem's as x-variables.
-    void ownVariablesFrom(Var v) { own_from_ = v; }
-    // A literal in the checker's names: x1, ~x1 (or y, for the search's own).
+    // A literal in the checker's names: x1, ~x1.
     std::string name(Lit p) const;
     // Appends a term of a constraint's text: "3 ~x1 ".
     void appendTerm(std::string& text, int64_t coefficient, Lit p) const;
@@ -95,7 +90,6 @@ class ProofWriter {
     ProofFormat format_ = ProofFormat::Binary;
     bool failed_ = false;
     int64_t derived_ = 0;
-    Var own_from_ = INT32_MAX;
     std::string line_; // the clause line at hand
     int64_t fresh_ = 0;
 };

@@ -4,7 +4,6 @@
 // clause learnt from it (and deleted after it), and every literal fixed at level 0 is written
 // as a unit before any later line: the kinds fold such literals away when they are created,
 // and a deleted clause may have been the reason of one.
-#include "constraints/atmost.h"
 #include "constraints/clause.h"
 #include "proof/proof.h"
 #include "solver/solver.h"
@@ -59,25 +58,6 @@ void Solver::proofEmpty(Reason* confl) {
     }
     proof->add(lit_Undef, nullptr, 0);
     proof_refuted = true;
-}
-
-// The problem line, plus each literal that was fixed at level 0 when a was made: a true one's
-// unit (which takes one off the bound with the literal), the axiom "p >= 0" of a false one p
-// (which drops its term ~p).
-int64_t Solver::proofHeldLine(const AtMost& a) {
-    proofUnits();
-    Vec<int64_t> units;
-    for (int k = 0; k < a.fixed_count; k++)
-        if (value(a.fixed()[k]) == l_True) {
-            proof->add(lit_Undef, a.fixed() + k, 1);
-            units.push(proof->derived());
-        }
-    PolishSum sum;
-    sum.line(a.line);
-    for (int k = 0; k < a.fixed_count; k++)
-        if (value(a.fixed()[k]) == l_False) sum.axiom(*proof, a.fixed()[k]).add();
-    for (int k = 0; k < units.size(); k++) sum.derived(*proof, units[k]).add();
-    return proof->derive(sum);
 }
 
 } // namespace kindsat

@@ -20,7 +20,6 @@
 
 namespace kindsat {
 
-class AtMost;
 class Clause;
 class ProofWriter;
 
@@ -53,9 +52,6 @@ class Solver {
     // The problem's constraints of every kind; the solver owns them. Learnt clauses belong to
     // the search.
     Vec<Constraint*> constraints;
-    // The problem lines made so far, by the reader or the library; a pseudo-Boolean proof
-    // names line i's constraint i, so a kind made from the line at hand keeps lines + 1.
-    int64_t lines = 0;
     // The auxiliary variables that kindsat-cnf's translation gives the xor and matrix lines
     // made so far (a variable per row of a matrix, a chain variable per xor literal past the
     // first), after the problem's: a pseudo-Boolean proof names an xor line's chain by them.
@@ -226,9 +222,6 @@ class Solver {
     void proofAdd(const Vec<Lit>& clause);
     void proofDelete(const Clause* c);
     void proofEmpty(Reason* confl);
-    // A pseudo-Boolean proof's constraint of the atmost line a as it is held (its literals,
-    // "sum of their negations >= size - bound"), derived from its problem line; gives its number.
-    int64_t proofHeldLine(const AtMost& a);
 
     // Starts a trace line: line_prefix, then the decision level, left-aligned in a field that
     // grows with it.
