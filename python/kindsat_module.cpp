@@ -246,7 +246,8 @@ class Solver {
         Engine& e = live();
         if (e.constraintCount() > 0)
             raise(PyExc_ValueError, "write_proof comes before the first constraint");
-        check(e.writeProof(path, text), ": " + path);
+        check(e.writeProof(path, text ? kindsat::ProofFormat::Text : kindsat::ProofFormat::Binary),
+              ": " + path);
     }
 
     // Only kindsat.read calls it, on a solver no other thread can reach yet.
