@@ -40,4 +40,7 @@
     X(rows_kept, "rows kept on trial", false, modern)                                              \
     X(recovered_atmosts, "recovered atmost lines", false, modern)                                  \
     X(counting_refutations, "counting refutations", false, modern)                                 \
-    X(atmost_counters, "atmost counters", false, modern)
+    X(atmost_counters, "atmost counters", false, modern)                                           \
+    X(linear_analyses, "linear analyses", false, modern)                                           \
+    X(linear_steps, "linear derivation steps", false, modern)                                      \
+    X(linear_learnts, "learnt linear constraints", false, modern)

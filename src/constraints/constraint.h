@@ -21,7 +21,9 @@ class Solver;
 // The tag of what is of no kind of the table: the modern search's Gauss-Jordan rows, a reason
 // only.
 constexpr Kind other_kind = Kind(kind_count);
-static_assert(kind_count < 8, "the tag has three bits");
+// The tag of the linear constraints that the modern search learns (linear.h).
+constexpr Kind linear_kind = Kind(kind_count + 1);
+static_assert(kind_count + 1 < 8, "the tag has three bits");
 
 // What the kernel records as the cause of an assigned literal or of a conflict, and what the
 // analyses ask to explain it. Every constraint is one; the Gauss-Jordan rows are one without

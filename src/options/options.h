@@ -111,7 +111,11 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(atmost_counters, Int, no_count_limit, 0, no_count_limit, modern,                             \
       "conflicts before short atmost lines become counters")                                       \
     X(atmost_recovery, Switch, true, 0, 1, modern,                                                 \
-      "find the atmost lines that clauses encode, for counting and counters")
+      "find the atmost lines that clauses encode, for counting and counters")                      \
+    X(linear_learning, Int, 1, 0, 2, modern,                                                       \
+      "learn by adding linear constraints (cutting planes): 0 never, 1 from conflicts that an "   \
+      "atmost line or a learnt linear constraint takes part in, 2 from every conflict; off with " \
+      "a proof")
 
 // A row's expansion in the struct of its owner: the engine's rows in Settings, the program's
 // in ProgramOptions.

@@ -43,6 +43,7 @@ int ModernSearch::analyze(Reason* confl, Vec<Lit>& learnt) {
     int index = S.trail.size() - 1;
     Lit p = lit_Undef;
     reason_lits.clear();
+    linear_met = takesPartLinearly(confl);
     confl->explainBefore(S, lit_Undef, reason_lits);
     if (confl->kind() != Kind::Clause)
         S.proofReason(lit_Undef, reason_lits.data, reason_lits.size());
@@ -68,6 +69,7 @@ int ModernSearch::analyze(Reason* confl, Vec<Lit>& learnt) {
         seen[var(p)] = 0;
         if (--path_count == 0) break;
         reason_lits.clear();
+        linear_met |= takesPartLinearly(S.reason[var(p)]);
         reasonOf(p, reason_lits, true);
     }
     learnt[0] = ~p;

@@ -138,6 +138,7 @@ bool ModernSearch::encodingDue() const {
 bool ModernSearch::encodeAtMostLines() {
     KS_CHECK("solver", S.decisionLevel() == 0 && !has_xors);
     atmosts_encoded = true;
+    dropLinearLearnts();
     bool clauses_after = true;
     int64_t vars = S.varCount();
     for (int i = 0; i < S.constraints.size(); i++) {

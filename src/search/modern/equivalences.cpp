@@ -304,6 +304,7 @@ bool ModernSearch::substitutionDue() const {
 bool ModernSearch::substitute(const Vec<Lit>& frozen) {
     int64_t work = findSubstitutions(frozen);
     if (representative.size() > 0) {
+        dropLinearLearnts();
         returnClauseWatches();
         work += substituteProblem();
         mustHold(takeClauseWatches());

@@ -246,6 +246,14 @@ Reason* ModernSearch::propagate() {
             return confl;
         }
 
+        if (linear_learnts.size() > 0) {
+            confl = propagateLinear(p);
+            if (confl != nullptr) {
+                S.propQ.clear();
+                return confl;
+            }
+        }
+
         if (has_xors) {
             confl = gauss.propagate(S, p);
             if (confl != nullptr) {

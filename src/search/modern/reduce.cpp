@@ -13,11 +13,15 @@ namespace kindsat {
 void ModernSearch::bumpClause(Clause* c) {
     c->lastUsed() = uint32_t(reduce_round);
     c->activity() = float(double(c->activity()) + clause_bump);
-    if (c->activity() > 1e20f) {
-        for (int i = 0; i < learnts.size(); i++)
-            learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
-        clause_bump *= 1e-20;
-    }
+    if (c->activity() > 1e20f) rescaleActivities();
+}
+
+void ModernSearch::rescaleActivities() {
+    for (int i = 0; i < learnts.size(); i++)
+        learnts[i]->activity() = float(double(learnts[i]->activity()) * 1e-20);
+    for (int i = 0; i < linear_learnts.size(); i++)
+        linear_learnts[i]->activity = float(double(linear_learnts[i]->activity) * 1e-20);
+    clause_bump *= 1e-20;
 }
 
 Clause* ModernSearch::newLearnt(Vec<Lit>& lits, int glue) {
@@ -48,10 +52,6 @@ void ModernSearch::learn(Vec<Lit>& lits, int glue) {
     Clause* c = newLearnt(lits, glue);
     mustHold(S.bind(lits[0], c));
 }
-
-// Of the clauses a reduction weighs, the best one in this many stays: the tiers already keep
-// what conflicts use, and the rest mostly lengthens the watch lists.
-constexpr int reduce_keeps_one_in = 4;
 
 struct ReduceOrder {
     bool operator()(Clause* x, Clause* y) const {
@@ -139,6 +139,7 @@ void ModernSearch::reduce() {
     for (int i = 0; i < candidates.size(); i++) candidates[i]->garbage = true;
     collectGarbage(candidates);
     freeMarkedLearnts();
+    reduceLinears(round);
     subsumeLearnts();
     compactLearnts();
     S.stats.reductions++;

@@ -30,6 +30,7 @@ ModernSearch::ModernSearch(Solver& S) : S(S) {
 
 ModernSearch::~ModernSearch() {
     for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
+    for (int i = 0; i < linear_learnts.size(); i++) linear_learnts[i]->remove(S, true);
 }
 
 void ModernSearch::handOver() {
@@ -258,6 +259,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     if (!elimination_done && S.settings.eliminate) eliminate(assumptions, true);
     elimination_done = true;
     bool result = takeClauseWatches() && importClauses() && search(assumptions);
+    dropLinearLearnts();
     returnClauseWatches();
     if (result && problem_vars >= 0) S.model.shrink(S.model.size() - problem_vars);
     return result;
@@ -284,10 +286,12 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             savePhasesOfTrail(best_phase, best_size);
             int g = analyze(confl, learnt);
             restarts.conflict(g);
-            int jump = 0;
-            if (learnt.size() > 1) jump = S.level[var(learnt[1])];
-            backtrack(jump);
-            learn(learnt, g);
+            if (!learnLinear(confl, linear_met)) {
+                int jump = 0;
+                if (learnt.size() > 1) jump = S.level[var(learnt[1])];
+                backtrack(jump);
+                learn(learnt, g);
+            }
             order.decayAll();
             clause_bump /= S.settings.clause_decay;
             if (statusWanted() && progress.due(S)) statusLine();

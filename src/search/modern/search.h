@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "constraints/linear.h"
 #include "global/arena.h"
 #include "global/lit.h"
 #include "global/vec.h"
@@ -71,6 +72,12 @@ struct RootRounds {
 
 class AtMost;
 class Xor;
+
+// A learnt linear constraint's watch: the term that the watched literal's truth makes false.
+struct LinearWatch {
+    Linear* c;
+    int term;
+};
 
 class ModernSearch final : public Searcher {
   public:
@@ -216,6 +223,26 @@ class ModernSearch final : public Searcher {
     // Adds a clause of an encoding at level 0; false when it is empty there.
     bool addEncodingClause(Vec<Lit>& ps);
 
+    // cutting_planes.cpp
+    bool linearLearningOn() const;
+    // Whether r is a reason that linear analysis reads as more than a clause.
+    static bool takesPartLinearly(const Reason* r);
+    // After the clause analysis of confl (which met an atmost line or a learnt linear
+    // constraint when clause_met_linear): learns from confl by linear analysis when the setting
+    // asks for it, backjumping and propagating what it learnt. False: nothing learnt, the
+    // learnt clause is to be used.
+    bool learnLinear(Reason* confl, bool clause_met_linear);
+    // The linear sum derived from confl in linear_sum and the level to backjump to, or -1 when
+    // none propagates at an earlier level (or the numbers grew too large).
+    int analyzeLinear(Reason* confl);
+    int linearJump(int cut, int level);
+    void linearForm(Reason* r, Lit p, Vec<Term>& out, int64_t& degree);
+    Reason* propagateLinear(Lit p);
+    void bumpLinear(Linear* c);
+    void freeMarkedLinears();
+    void reduceLinears(uint32_t round);
+    void dropLinearLearnts();
+
     // counting.cpp
     // At level 0: whether clauses that share no literal need more true literals than the
     // atmost lines that hold them allow.
@@ -259,6 +286,9 @@ class ModernSearch final : public Searcher {
     // the search.
     static constexpr int64_t probe_share = 10;
     static constexpr int64_t sweep_share = 10;
+    // Of the learnt constraints a reduction weighs, the best one in this many stays: the tiers
+    // already keep what conflicts use, and the rest mostly lengthens the watch lists.
+    static constexpr int reduce_keeps_one_in = 4;
 
   private:
     Solver& S;
@@ -314,6 +344,22 @@ class ModernSearch final : public Searcher {
     Vec<Clause*> learnts;
     Arena learnt_arena; // their blocks, compacted at each reduction
     double clause_bump = 1.0;
+    void rescaleActivities();
+    // cutting_planes.cpp: the learnt linear constraints, watched by the literal whose truth
+    // makes a term false; the sum of the analysis and its scratch.
+    Vec<Linear*> linear_learnts;
+    Vec<Vec<LinearWatch>> linear_watches;
+    LinearSum linear_sum;
+    Vec<Term> linear_terms;
+    Vec<Lit> linear_lits;
+    struct LevelTerm {
+        int level;
+        int64_t coef;
+        bool falsified;
+    };
+    Vec<LevelTerm> linear_levels;
+    // Whether the last clause analysis met an atmost line or a linear constraint.
+    bool linear_met = false;
     int fixed_at_simplify = -1;
     // reduce.cpp
     int reduce_round = 0;
