@@ -7,7 +7,10 @@
 namespace kindsat {
 
 void LinearSum::clear() {
-    for (int i = 0; i < vars.size(); i++) coefs[vars[i]] = 0;
+    for (int i = 0; i < vars.size(); i++) {
+        coefs[vars[i]] = 0;
+        listed[vars[i]] = 0;
+    }
     vars.clear();
     degree = 0;
 }
@@ -26,9 +29,15 @@ bool LinearSum::add(const Term* terms, int n, int64_t d, int64_t factor) {
         int64_t a;
         if (__builtin_mul_overflow(terms[i].coef, factor, &a) || a >= linear_limit) return false;
         Var x = var(terms[i].lit);
-        if (x >= coefs.size()) coefs.growTo(x + 1, 0);
+        if (x >= coefs.size()) {
+            coefs.growTo(x + 1, 0);
+            listed.growTo(x + 1, 0);
+        }
+        if (!listed[x]) {
+            listed[x] = 1;
+            vars.push(x);
+        }
         int64_t& v = coefs[x];
-        if (v == 0) vars.push(x);
         int64_t signed_a = sign(terms[i].lit) ? -a : a;
         // a l + b ~l is min(a, b) + |a - b| times the literal of the larger: the constant
         // leaves the degree.

@@ -43,8 +43,10 @@ class LinearSum {
     int terms(Vec<Term>& out) const;
 
   private:
-    // Per variable: the positive literal's coefficient, or minus the negative literal's.
+    // Per variable: the positive literal's coefficient, or minus the negative literal's; and
+    // whether it is in vars.
     Vec<int64_t> coefs;
+    Vec<char> listed;
     int64_t at(Var x) const { return x < coefs.size() ? coefs[x] : 0; }
 };
 

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 // Conflict analysis over linear constraints (cutting planes, as in RoundingSat: Elffers and
 // Nordström 2018) for conflicts in which atmost lines take part. Explained by its true
 // literals, an atmost line makes clause learning speak of the problem's own variables, and
@@ -82,11 +84,18 @@ int ModernSearch::linearJump(int cut, int L) {
             if (falsified) at_level = std::max(at_level, a);
         }
     }
+    if (getenv("CPDBG")) {
+        fprintf(stderr, "cut %d L %d in_cut %ld below %ld deg %ld:", cut, L, long(in_cut), long(below), long(C.degree));
+        for (int k = 0; k < C.vars.size(); k++) { Var x = C.vars[k]; Lit l = C.litOf(x); if (l == lit_Undef) continue;
+            fprintf(stderr, " %ld*%d[%d@%d,%d]", long(C.coefOf(x)), toNumber(l), S.value(l)==l_True?1:S.value(l)==l_False?-1:0, S.value(x)!=l_Undef?S.trailPosition(x):-1, S.level[x]); }
+        fprintf(stderr, "\n");
+    }
     KS_CHECK("solver", in_cut < 0);
     if (below < 0 || at_level <= below) return -1;
-    // Each level given up frees its literals and returns its false ones to the slack.
+    // Each level given up frees its literals and returns its false ones to the slack; the levels
+    // between two that hold terms propagate alike.
     sort(linear_levels, [](const LevelTerm& a, const LevelTerm& b) { return a.level > b.level; });
-    int jump = L - 1;
+    int jump = linear_levels.size() > 0 ? linear_levels[0].level : 0;
     int64_t slack = below;
     for (int k = 0; k < linear_levels.size();) {
         int level = linear_levels[k].level;

@@ -212,6 +212,9 @@ void ModernSearch::start() {
     // Another seed than the default starts from another order, so that seeds diversify runs.
     if (S.settings.seed != initial_seed) order.shuffle(decision_seed);
     random_decisions_left = S.settings.random_decisions;
+    if (S.settings.linear_learning > 0 && S.proof != nullptr && S.verbosity >= 1)
+        std::printf("%sModern -- linear learning off: the proof cannot state its sums\n",
+                    S.line_prefix);
 }
 
 bool ModernSearch::solve(Vec<Lit>& assumptions) {
