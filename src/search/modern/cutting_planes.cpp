@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // Conflict analysis over linear constraints (cutting planes, as in RoundingSat: Elffers and
 // Nordström 2018) for conflicts in which atmost lines take part. Explained by its true
 // literals, an atmost line makes clause learning speak of the problem's own variables, and
@@ -83,12 +81,6 @@ int ModernSearch::linearJump(int cut, int L) {
             unassigned = std::max(unassigned, a);
             if (falsified) at_level = std::max(at_level, a);
         }
-    }
-    if (getenv("CPDBG")) {
-        fprintf(stderr, "cut %d L %d in_cut %ld below %ld deg %ld:", cut, L, long(in_cut), long(below), long(C.degree));
-        for (int k = 0; k < C.vars.size(); k++) { Var x = C.vars[k]; Lit l = C.litOf(x); if (l == lit_Undef) continue;
-            fprintf(stderr, " %ld*%d[%d@%d,%d]", long(C.coefOf(x)), toNumber(l), S.value(l)==l_True?1:S.value(l)==l_False?-1:0, S.value(x)!=l_Undef?S.trailPosition(x):-1, S.level[x]); }
-        fprintf(stderr, "\n");
     }
     KS_CHECK("solver", in_cut < 0);
     if (below < 0 || at_level <= below) return -1;
