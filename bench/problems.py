@@ -235,19 +235,91 @@ def colouring(n):
     return 3 * n, build
 
 
-def hole(n):
-    # n+1 pigeons, n holes; p(i, h) true when pigeon i sits in hole h.
+def hole(n, cap=1, functional=False, onto=False):
+    # cap*n+1 pigeons, n holes of cap places each; p(i, h) true when pigeon i sits in hole h.
+    # functional: each pigeon in at most one hole; onto: each hole holds some pigeon.
+    pigeons = cap * n + 1
+
     def p(i, h):
         return i * n + h + 1
 
     def build(w, rng):
-        w.comment("pigeon hole: %d pigeons, %d holes" % (n + 1, n))
-        for i in range(n + 1):
+        variant = "".join(", " + v for v, on in (("functional", functional), ("onto", onto)) if on)
+        places = " of %d places" % cap if cap > 1 else ""
+        w.comment("pigeon hole: %d pigeons, %d holes%s%s" % (pigeons, n, places, variant))
+        for i in range(pigeons):
             w.clause([p(i, h) for h in range(n)])
+            if functional:
+                w.atmost(1, [p(i, h) for h in range(n)])
         for h in range(n):
-            w.atmost(1, [p(i, h) for i in range(n + 1)])
+            w.atmost(cap, [p(i, h) for i in range(pigeons)])
+            if onto:
+                w.clause([p(i, h) for i in range(pigeons)])
 
-    return (n + 1) * n, build
+    return pigeons * n, build
+
+
+def relativised_hole(n, rests):
+    # n+1 pigeons, each in one of rests resting places, at most one pigeon a place; an occupied
+    # place sends its pigeon to one of n holes, at most one place a hole (Atserias, Lauria and
+    # Nordstrom 2016). Variables: r(i, j) pigeon i rests at j, q(j) place j is occupied, s(j, h)
+    # place j sends to hole h.
+    pigeons = n + 1
+
+    def r(i, j):
+        return i * rests + j + 1
+
+    def q(j):
+        return pigeons * rests + j + 1
+
+    def s(j, h):
+        return pigeons * rests + rests + j * n + h + 1
+
+    def build(w, rng):
+        w.comment("relativised pigeon hole: %d pigeons, %d resting places, %d holes" % (pigeons, rests, n))
+        for i in range(pigeons):
+            w.clause([r(i, j) for j in range(rests)])
+        for j in range(rests):
+            w.atmost(1, [r(i, j) for i in range(pigeons)])
+            for i in range(pigeons):
+                w.clause([-r(i, j), q(j)])
+            w.clause([-q(j)] + [s(j, h) for h in range(n)])
+        for h in range(n):
+            w.atmost(1, [s(j, h) for j in range(rests)])
+
+    return pigeons * rests + rests + rests * n, build
+
+
+def subset_cardinality(n):
+    # A random 4-regular bipartite graph of n rows and n columns and one edge more (Miksa and
+    # Nordstrom 2014): a variable per edge, each row at least half of its edges true (rounded
+    # up), each column at most half (rounded down). The rows need 2n + 1, the columns allow 2n.
+    def edges(rng):
+        while True:
+            es = set()
+            for _ in range(4):
+                perm = list(range(n))
+                rng.shuffle(perm)
+                es.update((i, perm[i]) for i in range(n))
+            if len(es) == 4 * n:
+                break
+        extra = [(i, j) for i in range(n) for j in range(n) if (i, j) not in es]
+        es.add(extra[rng.randrange(len(extra))])
+        return sorted(es)
+
+    def build(w, rng):
+        es = edges(rng)
+        number = {e: k + 1 for k, e in enumerate(es)}
+        w.comment("subset cardinality: %d rows and columns, %d edges" % (n, len(es)))
+        for i in range(n):
+            row = [number[e] for e in es if e[0] == i]
+            # At least ceil(d / 2) of d true: at most floor(d / 2) false.
+            w.atmost(len(row) // 2, [-x for x in row])
+        for j in range(n):
+            col = [number[e] for e in es if e[1] == j]
+            w.atmost(len(col) // 2, col)
+
+    return 4 * n + 1, build
 
 
 def xorchain(n, equal):
@@ -796,13 +868,24 @@ def parity_families():
 
 
 def cardinality_families():
-    """The cardinality study's set, as kind lines: pigeon holes, queens, set cover under a budget
-    and scheduling with per-slot capacities (unsatisfiable with one job more than the slots
-    hold, satisfiable at full capacity), at sizes that take kissat and cadical 0.1 to 30 s on
-    the CNF translation."""
+    """The cardinality study's set, as kind lines: pigeon holes (plain, functional, onto, and
+    holes of two places), relativised pigeon holes, subset cardinality, queens, set cover under
+    a budget and scheduling with per-slot capacities (unsatisfiable with one job more than the
+    slots hold, satisfiable at full capacity), at sizes that take kissat and cadical 0.1 to 30 s
+    on the CNF translation."""
     fams = {}
     for n in (9, 10, 11, 12):
         add(fams, "hole", "hole%d" % n, hole(n), "UNSAT", ("native",))
+    for n in (10, 11, 12):
+        add(fams, "hole-functional", "fph%d" % n, hole(n, functional=True), "UNSAT", ("native",))
+    for n in (10, 11):
+        add(fams, "hole-onto", "onto%d" % n, hole(n, onto=True), "UNSAT", ("native",))
+    for n in (6, 7, 8):
+        add(fams, "tph", "tph%d" % n, hole(n, cap=2), "UNSAT", ("native",))
+    for n in (4, 5, 6):
+        add(fams, "rphp", "rphp%d" % n, relativised_hole(n, 2 * n), "UNSAT", ("native",))
+    for n in (20, 30, 40):
+        add(fams, "subsetcard", "sc%d" % n, subset_cardinality(n), "UNSAT", ("native",))
     for n in (100, 150, 200):
         add(fams, "queens", "q%d" % n, queens(n), "SAT", ("native",))
     for n, m, slack in ((60, 300, 1), (60, 300, 2), (70, 350, 1), (70, 350, 2), (80, 400, 1), (80, 400, 2)):

@@ -73,46 +73,75 @@ int LinearSum::terms(Vec<Term>& out) const {
 
 Linear* Linear::make(const Vec<Term>& terms, int64_t degree) {
     int n = terms.size();
-    Linear* c = allocateWithTail<Linear>(n * (sizeof(Term) + sizeof(int)));
+    Linear* c = static_cast<Linear*>(::new (safeMalloc<char>(sizeof(Linear) + n * (sizeof(Term) + 1))) Linear());
     c->degree = degree;
     c->size = n;
-    c->slack = -degree;
-    for (int i = 0; i < n; i++) {
-        c->terms[i] = terms[i];
-        c->slack += terms[i].coef;
-    }
+    for (int i = 0; i < n; i++) c->terms[i] = terms[i];
     std::sort(c->terms, c->terms + n, [](const Term& a, const Term& b) { return a.coef > b.coef; });
+    for (int i = 0; i < n; i++) c->watched()[i] = 0;
     return c;
 }
 
-// The largest coefficients come first, so the scan stops at the first one within the slack.
-static bool forceBySlack(Solver& S, Linear* c) {
-    if (c->slack < 0) return false;
-    for (int k = 0; k < c->size && c->terms[k].coef > c->slack; k++)
-        if (S.value(c->terms[k].lit) == l_Undef) S.bind(c->terms[k].lit, c);
-    return true;
+void Linear::watch(int k, Vec<int>& newly_watched) {
+    if (watched()[k] == 0) newly_watched.push(k);
+    watched()[k] = 1;
 }
 
-bool Linear::attach(Solver& S) {
-    int* order = countedTerms();
-    for (int k = 0; k < size; k++)
-        if (S.value(terms[k].lit) == l_False) order[counted++] = k;
-    // Undone latest first: counted in the order of the trail.
-    std::sort(order, order + counted, [&](int a, int b) {
-        return S.trailPosition(var(terms[a].lit)) < S.trailPosition(var(terms[b].lit));
-    });
-    for (int k = 0; k < counted; k++) {
-        slack -= terms[order[k]].coef;
-        S.undo_lists[var(terms[order[k]].lit)].push(this);
+bool Linear::attach(Solver& S, Vec<int>& newly_watched) {
+    int64_t sum = 0;
+    for (int k = 0; k < size; k++) {
+        watch(k, newly_watched);
+        if (S.value(terms[k].lit) != l_False) sum += terms[k].coef;
     }
-    return forceBySlack(S, this);
+    return settle(S, sum, newly_watched) != Woken::Conflict;
 }
 
-bool Linear::falsify(Solver& S, int t) {
-    slack -= terms[t].coef;
-    countedTerms()[counted++] = t;
-    S.undo_lists[var(terms[t].lit)].push(this);
-    return forceBySlack(S, this);
+Linear::Woken Linear::wake(Solver& S, int t, Vec<int>& newly_watched) {
+    if (watched()[t] != 1) {
+        watched()[t] = 0;
+        return Woken::Drop;
+    }
+    // The largest coefficients first: far from forcing anything, a few of them are enough.
+    int64_t sum = 0, need = degree + terms[0].coef;
+    int k = 0;
+    for (; k < size && sum < need; k++)
+        if (watched()[k] == 1 && S.value(terms[k].lit) != l_False) sum += terms[k].coef;
+    S.stats.linear_visits += k;
+    if (sum < need) {
+        S.stats.linear_visits += size;
+        for (k = 0; k < size && sum < need; k++)
+            if (watched()[k] != 1 && S.value(terms[k].lit) != l_False) {
+                watch(k, newly_watched);
+                sum += terms[k].coef;
+            }
+        Woken woken = settle(S, sum, newly_watched);
+        if (woken == Woken::Drop) watched()[t] = 0; // its entry goes
+        return woken;
+    }
+    // The false terms met on the way leave the watches, as in settle.
+    for (int j = 0; j < k; j++)
+        if (watched()[j] == 1 && S.value(terms[j].lit) == l_False) watched()[j] = 2;
+    watched()[t] = 0;
+    return Woken::Drop;
+}
+
+// With sum the watched coefficients not false: enough of them, and the false terms leave the
+// watches (they add nothing at this assignment, nor at any it returns to). Else every term not
+// false is watched and sum less the degree is the slack, which forces every unassigned literal of
+// a larger coefficient; the false terms are watched too then, so that none of them can come back
+// and go false again unseen while the watches hold too little.
+Linear::Woken Linear::settle(Solver& S, int64_t sum, Vec<int>& newly_watched) {
+    if (sum >= degree + terms[0].coef) {
+        for (int k = 0; k < size; k++)
+            if (watched()[k] == 1 && S.value(terms[k].lit) == l_False) watched()[k] = 2;
+        return Woken::Drop;
+    }
+    for (int k = 0; k < size; k++) watch(k, newly_watched);
+    int64_t slack = sum - degree;
+    if (slack < 0) return Woken::Conflict;
+    for (int k = 0; k < size && terms[k].coef > slack; k++)
+        if (S.value(terms[k].lit) == l_Undef) S.bind(terms[k].lit, this);
+    return Woken::Keep;
 }
 
 bool Linear::isReason(const Solver& S) const {
@@ -121,27 +150,9 @@ bool Linear::isReason(const Solver& S) const {
     return false;
 }
 
-bool Linear::create(Solver&, Vec<int>&, Constraint**) {
-    KS_CHECK("constraints", false);
-    return false;
-}
-
-void Linear::remove(Solver&, bool) {
+void Linear::destroy() {
     this->~Linear();
     safeFree(reinterpret_cast<char*>(this));
-}
-
-bool Linear::propagate(Solver& S, Lit p, bool& keepWatch) {
-    keepWatch = true;
-    for (int k = 0; k < size; k++)
-        if (terms[k].lit == ~p) return falsify(S, k);
-    return true;
-}
-
-void Linear::undo(Solver&, Lit p) {
-    int t = countedTerms()[--counted];
-    KS_CHECK("constraints", var(terms[t].lit) == var(p));
-    slack += terms[t].coef;
 }
 
 void Linear::explain(Solver& S, Lit p, Vec<Lit>& reasonOut) {

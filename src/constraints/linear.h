@@ -5,8 +5,8 @@
 // added, a literal and its negation cancel, coefficients are saturated (cut to the degree) and
 // divided with rounding up. Every coefficient and degree stays below linear_limit, checked at
 // each step, so that no sum of two overflows 64 bits. Linear is such a constraint that a search
-// learnt: it counts its slack, the coefficients of its literals not false less the degree, and
-// forces every unassigned literal whose coefficient exceeds the slack.
+// learnt: it forces every unassigned literal whose coefficient exceeds the slack, the
+// coefficients of its literals not false less the degree.
 #pragma once
 
 #include <cstdint>
@@ -50,42 +50,45 @@ class LinearSum {
     int64_t at(Var x) const { return x < coefs.size() ? coefs[x] : 0; }
 };
 
-class Linear : public Constraint {
+// Propagated by watches (Chai and Kuehlmann 2003): while the watched terms that are not false
+// hold the degree plus the largest coefficient, no assignment of the others can force anything,
+// so only a watched term that becomes false wakes the constraint. A term leaves the watches
+// lazily: its flag says so, and the search drops its entry when the entry's list is next visited;
+// watched again before that, it keeps the entry.
+class Linear : public Reason {
   public:
     static constexpr Kind tag = linear_kind;
+    enum class Woken { Drop, Keep, Conflict };
     int64_t degree;
-    // The coefficients of the literals not counted false, less the degree.
-    int64_t slack;
     int size;
-    int counted = 0; // terms counted false, their indices in countedTerms() in trail order
     float activity = 0.0f;
     uint32_t glue = 0;
     uint32_t last_used = 0;
-    Term terms[]; // size of them, by coefficient from the largest; then size places (int)
+    Term terms[]; // size of them, by coefficient from the largest; then size watch flags
 
-    int* countedTerms() { return reinterpret_cast<int*>(terms + size); }
+    // Per term: 0 unwatched, 1 watched, 2 unwatched with its entry still in the list.
+    char* watched() { return reinterpret_cast<char*>(terms + size); }
 
-    // A new constraint of the terms (their coefficients below linear_limit), not yet counting
-    // any; attach does.
+    // A new constraint of the terms (their coefficients below linear_limit), unwatched.
     static Linear* make(const Vec<Term>& terms, int64_t degree);
-    // Counts the literals false now, in trail order, and forces what the slack then forces.
-    // False: a conflict.
-    bool attach(Solver& S);
-    // Term t has just become false: counts it, and forces what the slack forces. False: a
-    // conflict.
-    bool falsify(Solver& S, int t);
+    // Watches every term (their indices go to newly_watched), then settles the watches as a wake
+    // does. False: a conflict.
+    bool attach(Solver& S, Vec<int>& newly_watched);
+    // The watched term t has just become false: watches more terms (newly_watched) or forces
+    // what the slack forces. Drop: t is no longer watched.
+    Woken wake(Solver& S, int t, Vec<int>& newly_watched);
     bool isReason(const Solver& S) const;
-
-    Linear() : Constraint(tag) {}
-    // The search makes these, never a problem line.
-    bool create(Solver&, Vec<int>&, Constraint**) override;
     // Frees the object; the search that watches it takes it out of its lists.
-    void remove(Solver& S, bool freeOnly) override;
-    bool propagate(Solver& S, Lit p, bool& keepWatch) override;
-    void undo(Solver& S, Lit p) override;
+    void destroy();
+
+    Linear() : Reason(tag) {}
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     const char* name() override { return "linear"; }
+
+  private:
+    Woken settle(Solver& S, int64_t sum, Vec<int>& newly_watched);
+    void watch(int k, Vec<int>& newly_watched);
 };
 
 } // namespace kindsat

@@ -7,7 +7,7 @@
 // divided by the literal's coefficient when that is above one, is added as often as the
 // negation's coefficient, so that the literal cancels and the sum stays false. The walk stops
 // where the sum propagates at an earlier level; it is learnt as a clause when it is one, else as
-// a linear constraint that counts its slack (linear.h), watched in lists of its own. A proof
+// a linear constraint (linear.h), watched in lists of its own. A proof
 // cannot state a sum, so a run with one analyses by clauses only.
 #include "constraints/atmost.h"
 #include "constraints/clause.h"
@@ -16,8 +16,14 @@
 
 namespace kindsat {
 
+// Where cutting planes pay, they refute within a few hundred conflicts (pigeon holes, subset
+// cardinality and schedules of a hundred jobs in less than 150). Where they do not (covers under
+// a budget, relativised pigeon holes, satisfiable schedules of thousands of jobs), the learnt
+// sums are long and of high degree, their watches cost the search a tenfold to a hundredfold, so
+// after linear_conflicts conflicts the clauses take over.
 bool ModernSearch::linearLearningOn() const {
-    return S.settings.linear_learning > 0 && S.proof == nullptr;
+    return S.settings.linear_learning > 0 && S.proof == nullptr &&
+           S.stats.conflicts <= S.settings.linear_conflicts;
 }
 
 bool ModernSearch::takesPartLinearly(const Reason* r) {
@@ -189,20 +195,38 @@ bool ModernSearch::learnLinear(Reason* confl, bool clause_met_linear) {
     c->glue = uint32_t(g);
     bumpLinear(c);
     linear_watches.growTo(2 * S.varCount());
-    for (int k = 0; k < c->size; k++)
-        linear_watches[index(~c->terms[k].lit)].push(LinearWatch{c, k});
     linear_learnts.push(c);
-    mustHold(c->attach(S));
+    newly_watched.clear();
+    mustHold(c->attach(S, newly_watched));
+    watchLinear(c);
     return true;
+}
+
+void ModernSearch::watchLinear(Linear* c) {
+    for (int k = 0; k < newly_watched.size(); k++) {
+        int t = newly_watched[k];
+        linear_watches[index(~c->terms[t].lit)].push(LinearWatch{c, t});
+    }
+    newly_watched.clear();
 }
 
 Reason* ModernSearch::propagateLinear(Lit p) {
     if (index(p) >= linear_watches.size()) return nullptr;
     Vec<LinearWatch>& ws = linear_watches[index(p)];
-    S.stats.inspects += ws.size();
-    for (int k = 0; k < ws.size(); k++)
-        if (!ws[k].c->falsify(S, ws[k].term)) return ws[k].c;
-    return nullptr;
+    Reason* confl = nullptr;
+    int i = 0, j = 0;
+    // A wake never watches a term in this list: its literal is false now.
+    for (; i < ws.size() && confl == nullptr; i++) {
+        S.stats.inspects++;
+        LinearWatch w = ws[i];
+        Linear::Woken woken = w.c->wake(S, w.term, newly_watched);
+        watchLinear(w.c);
+        if (woken != Linear::Woken::Drop) ws[j++] = w;
+        if (woken == Linear::Woken::Conflict) confl = w.c;
+    }
+    for (; i < ws.size(); i++) ws[j++] = ws[i];
+    ws.shrink(ws.size() - j);
+    return confl;
 }
 
 void ModernSearch::bumpLinear(Linear* c) {
@@ -211,20 +235,13 @@ void ModernSearch::bumpLinear(Linear* c) {
     if (c->activity > 1e20f) rescaleActivities();
 }
 
-// Takes the marked linear constraints out of the watch and undo lists, and frees them.
+// Takes the marked linear constraints out of the watch lists, and frees them.
 void ModernSearch::freeMarkedLinears() {
     Vec<int> lists;
     for (int i = 0; i < linear_learnts.size(); i++) {
         Linear* c = linear_learnts[i];
         if (!c->garbage) continue;
         for (int k = 0; k < c->size; k++) lists.push(index(~c->terms[k].lit));
-        for (int k = 0; k < c->counted; k++) {
-            Vec<Constraint*>& undos = S.undo_lists[var(c->terms[c->countedTerms()[k]].lit)];
-            int u = 0;
-            for (int j = 0; j < undos.size(); j++)
-                if (undos[j] != c) undos[u++] = undos[j];
-            undos.shrink(undos.size() - u);
-        }
     }
     sortAndDedup(lists, [](int a, int b) { return a < b; });
     for (int k = 0; k < lists.size(); k++) {
@@ -238,19 +255,26 @@ void ModernSearch::freeMarkedLinears() {
     for (int i = 0; i < linear_learnts.size(); i++) {
         Linear* c = linear_learnts[i];
         if (c->garbage)
-            c->remove(S, true);
+            c->destroy();
         else
             linear_learnts[j++] = c;
     }
     linear_learnts.shrink(linear_learnts.size() - j);
 }
 
-// As the learnt clauses: the low-glue tiers stay while used, three quarters of the rest go.
+// As the learnt clauses: the low-glue tiers stay while used, three quarters of the rest go;
+// all go once linear learning is over.
 void ModernSearch::reduceLinears(uint32_t round) {
     Vec<Linear*> candidates;
+    bool over = !linearLearningOn();
     for (int i = 0; i < linear_learnts.size(); i++) {
         Linear* c = linear_learnts[i];
-        if (c->glue <= core_glue || c->last_used == round || c->isReason(S)) continue;
+        if (c->isReason(S)) continue;
+        if (over) {
+            c->garbage = true;
+            continue;
+        }
+        if (c->glue <= core_glue || c->last_used == round) continue;
         if (c->glue <= middle_glue && c->last_used + 1 >= round) continue;
         candidates.push(c);
     }

@@ -30,7 +30,7 @@ ModernSearch::ModernSearch(Solver& S) : S(S) {
 
 ModernSearch::~ModernSearch() {
     for (int i = 0; i < learnts.size(); i++) learnts[i]->remove(S, true);
-    for (int i = 0; i < linear_learnts.size(); i++) linear_learnts[i]->remove(S, true);
+    for (int i = 0; i < linear_learnts.size(); i++) linear_learnts[i]->destroy();
 }
 
 void ModernSearch::handOver() {

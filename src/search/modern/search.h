@@ -238,6 +238,8 @@ class ModernSearch final : public Searcher {
     int linearJump(int cut, int level);
     void linearForm(Reason* r, Lit p, Vec<Term>& out, int64_t& degree);
     Reason* propagateLinear(Lit p);
+    // Adds the entries of c's terms in newly_watched.
+    void watchLinear(Linear* c);
     void bumpLinear(Linear* c);
     void freeMarkedLinears();
     void reduceLinears(uint32_t round);
@@ -352,6 +354,7 @@ class ModernSearch final : public Searcher {
     LinearSum linear_sum;
     Vec<Term> linear_terms;
     Vec<Lit> linear_lits;
+    Vec<int> newly_watched;
     struct LevelTerm {
         int level;
         int64_t coef;

@@ -88,32 +88,36 @@ TEST(CuttingPlanes, NumbersAtTheLimitMakeTheSumUnusable) {
     EXPECT_FALSE(sum.add(terms.data, 1, 1, int64_t(1) << 40)); // the product overflows 64 bits
 }
 
-// 3 x1 + 2 x2 + x3 + x4 >= 4: the slack (3 to begin with) forces x1 once it falls below 3.
-TEST(CuttingPlanes, LearntConstraintForcesBySlackAndUndoes) {
+// 3 x1 + 2 x2 + x3 + x4 >= 4 forces x1 once x3 is false (slack 2), and x4 once x2 is too;
+// x1 + x2 + x3 + x4 >= 2 has watches enough (the degree and the largest coefficient, 3) until two
+// of its literals are false, and a false term leaves the watches while they are enough.
+TEST(CuttingPlanes, LearntConstraintsForceBySlackFromTheirWatches) {
     Modern m("1 2 3 4 0");
     Vec<Term> terms;
-    termsOf(Linear_{{3, 2, 1, 1}, {1, 2, 3, 4}, 4}, terms);
-    Linear* c = Linear::make(terms, 4);
+    Vec<int> watched;
+    Linear* c = Linear::make(termsOf(Linear_{{3, 2, 1, 1}, {1, 2, 3, 4}, 4}, terms), 4);
+    Linear* d = Linear::make(termsOf(Linear_{{1, 1, 1, 1}, {1, 2, 3, 4}, 2}, terms), 2);
+    ASSERT_TRUE(d->attach(m.S, watched));
+    EXPECT_EQ(watched.size(), 4);
     ASSERT_TRUE(m.S.assume(toLit(-3)));
-    ASSERT_TRUE(c->attach(m.S));
-    EXPECT_EQ(c->slack, 2);
+    ASSERT_TRUE(c->attach(m.S, watched));
     EXPECT_EQ(m.S.value(toLit(1)), l_True);
     EXPECT_EQ(m.S.reason[0], c);
+    EXPECT_EQ(d->wake(m.S, 2, watched), Linear::Woken::Drop);
+    EXPECT_EQ(std::vector<char>(d->watched(), d->watched() + 4), (std::vector<char>{1, 1, 0, 1}));
     ASSERT_EQ(m.S.propagate(), nullptr);
-    // x2 false too: slack 0, so x4 is forced as well.
     ASSERT_TRUE(m.S.assume(toLit(-2)));
-    ASSERT_TRUE(c->falsify(m.S, 1));
+    EXPECT_EQ(c->wake(m.S, 1, watched), Linear::Woken::Keep);
     EXPECT_EQ(m.S.value(toLit(4)), l_True);
-    ASSERT_EQ(m.S.propagate(), nullptr);
     Vec<Lit> reason;
     c->explainBefore(m.S, toLit(4), reason);
     EXPECT_EQ(Loaded::numbers(reason.data, reason.size()), (V{-2, -3}));
-    m.S.backtrackTo(1);
-    EXPECT_EQ(c->slack, 2);
-    m.S.backtrackTo(0);
-    EXPECT_EQ(c->slack, 3);
-    EXPECT_EQ(c->counted, 0);
-    c->remove(m.S, true);
+    // d: x2 and x3 false leave x1 + x4 >= 2, which forces nothing new here; its watches are all
+    // its terms again.
+    EXPECT_EQ(d->wake(m.S, 1, watched), Linear::Woken::Keep);
+    EXPECT_EQ(std::vector<char>(d->watched(), d->watched() + 4), (std::vector<char>{1, 1, 1, 1}));
+    c->destroy();
+    d->destroy();
 }
 
 // A random schedule: jobs each allowed in d of the slots, slots of capacity cap, and a few
@@ -157,6 +161,7 @@ TEST(CuttingPlanes, LearningFromEveryConflictKeepsEveryVerdict) {
         Settings settings;
         settings.counting = false;
         settings.linear_learning = 2;
+        settings.linear_conflicts = no_count_limit;
         Modern linear(text, settings);
         bool sat = linear.solve();
         if (sat) {
