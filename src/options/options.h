@@ -116,8 +116,9 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "learn by adding linear constraints (cutting planes): 0 never, 1 from conflicts that an "   \
       "atmost line or a learnt linear constraint takes part in, 2 from every conflict; off with " \
       "a proof")                                                                                   \
-    X(linear_conflicts, Int, 2000, 0, no_count_limit, modern,                                      \
-      "conflicts with linear learning; its constraints go at the next reduction after them")
+    X(linear_work, Int, 10000000, 0, no_count_limit, modern,                                       \
+      "terms that linear learning may visit (watches and analyses); after them it stops and "      \
+      "its constraints go at the next reduction")
 
 // A row's expansion in the struct of its owner: the engine's rows in Settings, the program's
 // in ProgramOptions.

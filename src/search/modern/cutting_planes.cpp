@@ -16,14 +16,14 @@
 
 namespace kindsat {
 
-// Where cutting planes pay, they refute within a few hundred conflicts (pigeon holes, subset
-// cardinality and schedules of a hundred jobs in less than 150). Where they do not (covers under
-// a budget, relativised pigeon holes, satisfiable schedules of thousands of jobs), the learnt
-// sums are long and of high degree, their watches cost the search a tenfold to a hundredfold, so
-// after linear_conflicts conflicts the clauses take over.
+// Where cutting planes pay, they refute within a few hundred conflicts and ten thousand term
+// visits (pigeon holes, subset cardinality and schedules of a hundred jobs). Where they do not
+// (queens, covers under a budget, relativised pigeon holes, satisfiable schedules of thousands
+// of jobs), the learnt sums are long and of high degree, and their watches cost the search a
+// tenfold to a thousandfold; after linear_work term visits the clauses take over.
 bool ModernSearch::linearLearningOn() const {
     return S.settings.linear_learning > 0 && S.proof == nullptr &&
-           S.stats.conflicts <= S.settings.linear_conflicts;
+           S.stats.linear_visits <= S.settings.linear_work;
 }
 
 bool ModernSearch::takesPartLinearly(const Reason* r) {
@@ -71,6 +71,7 @@ int ModernSearch::linearJump(int cut, int L) {
     const LinearSum& C = linear_sum;
     int64_t below = -C.degree, in_cut = -C.degree, at_level = 0, unassigned = 0;
     linear_levels.clear();
+    S.stats.linear_visits += C.vars.size();
     for (int k = 0; k < C.vars.size(); k++) {
         Var x = C.vars[k];
         Lit l = C.litOf(x);

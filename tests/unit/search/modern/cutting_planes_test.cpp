@@ -161,7 +161,7 @@ TEST(CuttingPlanes, LearningFromEveryConflictKeepsEveryVerdict) {
         Settings settings;
         settings.counting = false;
         settings.linear_learning = 2;
-        settings.linear_conflicts = no_count_limit;
+        settings.linear_work = no_count_limit;
         Modern linear(text, settings);
         bool sat = linear.solve();
         if (sat) {
