@@ -645,7 +645,7 @@ TEST(LongOptions, StatisticsAtTheEnd) {
     EXPECT_LT(counted.out.find("c STATISTICS:\n"), counted.out.find("s UNSATISFIABLE\n"));
     // As atmost lines and without the counting, linear learning refutes them; a proof turns it
     // off, and says so.
-    TempFile lines("1 2 0 3 4 0 5 6 0 xatmost 1 1 3 5 0 xatmost 1 2 4 6 0\n");
+    TempFile lines("p cnf 6 5\n1 2 0 3 4 0 5 6 0 xatmost 1 1 3 5 0 xatmost 1 2 4 6 0\n");
     RunResult linear = runKindsat({lines.path(), "--competition", "--counting=off"});
     EXPECT_EQ(linear.exit_code, 20);
     EXPECT_GT(counter(linear.out, "linear steps"), 0);
