@@ -42,6 +42,6 @@
     X(counting_refutations, "counting refutations", false, modern)                                 \
     X(atmost_counters, "atmost counters", false, modern)                                           \
     X(linear_analyses, "linear analyses", false, modern)                                           \
-    X(linear_steps, "linear steps", false, modern)                                      \
-    X(linear_learnts, "learnt linears", false, modern)                                  \
+    X(linear_steps, "linear steps", false, modern)                                                 \
+    X(linear_learnts, "learnt linears", false, modern)                                             \
     X(linear_visits, "linear term visits", false, modern)

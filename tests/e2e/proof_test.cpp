@@ -68,16 +68,16 @@ std::string proofVerdict(const std::string& problem_path, const std::string& pro
 const char* const searches[] = {"classic", "modern"};
 
 // Solves text with a proof in format: the answer must be unsatisfiable, and the report the
-// one without --proof and without the counting and the recovery of atmost lines, which a proof
-// turns off (but for the modern search on xor lines, which it keeps apart under a proof instead
-// of eliminating over them). Gives the checker's verdict on the proof.
+// one without --proof and without the counting, the recovery of atmost lines and linear
+// learning, which a proof turns off (but for the modern search on xor lines, which it keeps apart
+// under a proof instead of eliminating over them). Gives the checker's verdict on the proof.
 std::string checkedProof(const std::string& text, const std::string& search,
                          const std::string& format = "binary") {
     TempFile problem(text), proof("", ".proof");
     RunResult with = runKindsat({problem.path(), "--search=" + search, "--proof=" + proof.path(),
                                  "--proof-format=" + format});
-    RunResult without = runKindsat(
-        {problem.path(), "--search=" + search, "--counting=off", "--atmost-recovery=off"});
+    RunResult without = runKindsat({problem.path(), "--search=" + search, "--counting=off",
+                                    "--atmost-recovery=off", "--linear-learning=0"});
     if (search == "classic" || text.find("xxor") == std::string::npos) {
         EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
     }

@@ -158,6 +158,10 @@ int ModernSearch::analyzeLinear(Reason* confl) {
     return -1;
 }
 
+bool ModernSearch::linearDropDue() const {
+    return linear_learnts.size() > 0 && !linearLearningOn();
+}
+
 bool ModernSearch::learnLinear(Reason* confl, bool clause_met_linear) {
     if (!linearLearningOn() || (S.settings.linear_learning == 1 && !clause_met_linear))
         return false;
@@ -264,7 +268,7 @@ void ModernSearch::freeMarkedLinears() {
 }
 
 // As the learnt clauses: the low-glue tiers stay while used, three quarters of the rest go;
-// all go once linear learning is over.
+// all but the reasons go once linear learning is over (the reasons at the root).
 void ModernSearch::reduceLinears(uint32_t round) {
     Vec<Linear*> candidates;
     bool over = !linearLearningOn();

@@ -133,7 +133,7 @@ int ModernSearch::reusedLevels() {
 
 bool ModernSearch::rootWorkDue() const {
     return rephaseDue() || xorTrialDue() || probeDue() || sweepDue() || eliminationDue() ||
-           encodingDue() || vivifyDue();
+           encodingDue() || vivifyDue() || linearDropDue();
 }
 
 void ModernSearch::restart(bool keep_trail) {
@@ -301,7 +301,8 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             continue;
         }
         bool switching = S.stats.conflicts >= mode_switch_at;
-        bool restarting = switching || restarts.due(stable);
+        // Learnt linear constraints that are over go at once, not at the next restart due.
+        bool restarting = switching || restarts.due(stable) || linearDropDue();
         if (switching) switchMode();
         if (restarting) {
             // The assumption levels and a mode switch start from the root; so does any work
@@ -340,6 +341,7 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
                 if (!encodeAtMostLines()) return false;
                 continue;
             }
+            if (linearDropDue()) dropLinearLearnts();
             if (vivifyDue()) {
                 if (!vivify()) return false;
                 continue;

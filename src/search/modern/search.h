@@ -225,6 +225,8 @@ class ModernSearch final : public Searcher {
 
     // cutting_planes.cpp
     bool linearLearningOn() const;
+    // Once linear learning is over: the learnt linear constraints are to go at the root.
+    bool linearDropDue() const;
     // Whether r is a reason that linear analysis reads as more than a clause.
     static bool takesPartLinearly(const Reason* r);
     // After the clause analysis of confl (which met an atmost line or a learnt linear

@@ -33,7 +33,8 @@ V termNumbers(const LinearSum& sum) {
     Vec<Term> terms;
     sum.terms(terms);
     std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i < terms.size(); i++) pairs.push_back({toNumber(terms[i].lit), int(terms[i].coef)});
+    for (int i = 0; i < terms.size(); i++)
+        pairs.push_back({toNumber(terms[i].lit), int(terms[i].coef)});
     std::sort(pairs.begin(), pairs.end());
     V out;
     for (auto [lit, coef] : pairs) out.insert(out.end(), {int(coef), lit});
@@ -51,11 +52,25 @@ TEST(CuttingPlanes, SumsCancelSaturateAndDivide) {
         int64_t divided_degree;
     } cases[] = {
         // x1 + x2 >= 1 plus 2 (~x1 + x3 >= 1): x1 cancels once, leaving ~x1.
-        {{{1, 1}, {1, 2}, 1}, {{1, 1}, {-1, 3}, 1}, 2, {1, -1, 1, 2, 2, 3}, 2, 2, {1, -1, 1, 2, 1, 3}, 1},
+        {{{1, 1}, {1, 2}, 1},
+         {{1, 1}, {-1, 3}, 1},
+         2,
+         {1, -1, 1, 2, 2, 3},
+         2,
+         2,
+         {1, -1, 1, 2, 1, 3},
+         1},
         // 2 x1 and 2 ~x1 cancel to the constant 2; saturation then cuts 5 to the degree 1.
         {{{2, 5}, {1, 2}, 3}, {{1}, {-1}, 0}, 2, {1, 2}, 1, 2, {1, 2}, 1},
         // The atmost line ~1 + ~2 + ~3 >= 2 against 1 + 2 >= 1 twice.
-        {{{1, 1, 1}, {-1, -2, -3}, 2}, {{1, 1}, {1, 2}, 1}, 2, {1, -3, 1, 1, 1, 2}, 2, 3, {1, -3, 1, 1, 1, 2}, 1},
+        {{{1, 1, 1}, {-1, -2, -3}, 2},
+         {{1, 1}, {1, 2}, 1},
+         2,
+         {1, -3, 1, 1, 1, 2},
+         2,
+         3,
+         {1, -3, 1, 1, 1, 2},
+         1},
     };
     for (const Case& c : cases) {
         LinearSum sum;
@@ -143,8 +158,7 @@ std::string scheduleText(uint64_t seed) {
         for (int x : placed) text << " " << x;
         text << " 0\n";
     }
-    for (int k = below(4); k > 0; k--)
-        text << -1 - below(var) << " " << -1 - below(var) << " 0\n";
+    for (int k = below(4); k > 0; k--) text << -1 - below(var) << " " << -1 - below(var) << " 0\n";
     return text.str();
 }
 
