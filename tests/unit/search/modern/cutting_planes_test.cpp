@@ -213,6 +213,7 @@ TEST(CuttingPlanes, RefutesPigeonHolesInFewConflicts) {
         SCOPED_TRACE(text);
         Settings settings;
         settings.counting = false;
+        settings.linear_learning = 1;
         Modern m(text, settings);
         EXPECT_FALSE(m.solve());
         EXPECT_LT(m.S.stats.conflicts, 10 * n);
