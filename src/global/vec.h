@@ -45,8 +45,10 @@ template <class T> void safeFree(T* ptr) {
 // Gives the pages of freed blocks back to the system. Many small blocks freed at once (a
 // table of lists) leave holes that a large block cannot take, and those pages would count
 // toward the process's peak beside the new ones the large block takes.
+// Under a sanitizer malloc is the sanitizer's own, and glibc's trim would walk arenas glibc
+// never made for the thread that calls it.
 inline void releaseFreePages() {
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     malloc_trim(0);
 #endif
 }
