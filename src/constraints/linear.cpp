@@ -4,6 +4,12 @@
 
 #include "solver/solver.h"
 
+// The watch flags lie past the flexible array of terms in the same block; GCC's object-size
+// check takes each write to them for a write past the last term.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+
 namespace kindsat {
 
 void LinearSum::clear() {
