@@ -75,9 +75,6 @@ void ModernSearch::backtrack(int level, bool save_phases) {
     S.level_marks.shrink(S.level_marks.size() - level);
 }
 
-// The most active unassigned variable, or one drawn from the heap (left in it: once assigned it
-// is passed over there) for each of the first random_decisions and with the chance of the
-// random decision rate.
 // The last unassigned variable of the queue, where the search pointer then stays.
 Var ModernSearch::nextInQueue() {
     Var x = queue.search;
@@ -86,6 +83,9 @@ Var ModernSearch::nextInQueue() {
     return x;
 }
 
+// The most active unassigned variable (in the focused mode with move-to-front, the queue's
+// last), or one drawn from the heap (left in it: once assigned it is passed over there) for each
+// of the first random_decisions and with the chance of the random decision rate.
 Var ModernSearch::nextDecision() {
     double rate = S.settings.randomRate(Search::Modern);
     if (order.heap.size() > 0 &&
