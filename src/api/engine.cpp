@@ -101,6 +101,7 @@ Error Engine::State::add(Kind kind, std::span<const int> numbers) {
         return e;
     }
     if (out != nullptr) solver.constraints.push(out);
+    solver.lines++;
     if (!satisfiable) solver.ok = false;
     verdict = Verdict::Unknown;
     constraint_count++;

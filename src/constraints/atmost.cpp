@@ -16,9 +16,9 @@ bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
     if (!checkLine(S, ints)) return false;
     int n = ints[0];
     KS_CHECK("constraints", S.decisionLevel() == 0);
-    Vec<Lit> ps;
+    Vec<Lit> ps, fixed;
     if (!readLits(S, ints + 1, ints.size() - 1, ps)) return false;
-    Folded f = foldAtRoot(S, ps);
+    Folded f = foldAtRoot(S, ps, &fixed);
     // Both the true literals and the pairs use up the bound; below 0 nothing can satisfy it.
     int64_t rest = int64_t(n) - f.true_count - f.pair_count;
     if (rest < 0) return false;
@@ -30,10 +30,13 @@ bool AtMost::create(Solver& S, Vec<int>& ints, Constraint** out) {
             if (!S.bind(~ps[k])) return false;
         return true;
     }
-    AtMost* c = allocateWithTail<AtMost>((m + n + 1) * sizeof(Lit));
+    AtMost* c = allocateWithTail<AtMost>((m + n + 1 + fixed.size()) * sizeof(Lit));
     c->bound = n;
     c->trueCount = 0;
     c->size = m;
+    c->line = S.lines + 1;
+    c->fixed_count = fixed.size();
+    for (int k = 0; k < fixed.size(); k++) c->lits[m + n + 1 + k] = fixed[k];
     for (int k = 0; k < m; k++) {
         c->lits[k] = ps[k];
         S.watches[index(ps[k])].push(c);

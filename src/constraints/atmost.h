@@ -16,11 +16,16 @@ class AtMost : public Constraint {
     int bound;
     int trueCount;
     int size;
-    Lit lits[]; // size literals, then bound + 1 places for the counted ones
+    int64_t line; // the problem line it was made from (Solver::lines)
+    int fixed_count;
+    Lit lits[]; // size literals, bound + 1 places for the counted ones, then the fixed ones
 
     // The true literals counted, in the order they came (trueCount of them), and in place
     // bound the one that met a full count, after a conflict.
     Lit* counted() { return lits + size; }
+    // The line's literals that were fixed at level 0 when it was made, and which it leaves out
+    // (its bound less the true ones): a pseudo-Boolean proof folds them into the problem line.
+    const Lit* fixed() const { return lits + size + bound + 1; }
 
     AtMost() : Constraint(tag) {}
 

@@ -14,7 +14,8 @@ struct Folded {
     int pair_count = 0; // complementary pairs removed
 };
 
-inline Folded foldAtRoot(Solver& S, Vec<Lit>& ps) {
+// fixed, when given, gets the literals fixed at level 0 that were folded away.
+inline Folded foldAtRoot(Solver& S, Vec<Lit>& ps, Vec<Lit>* fixed = nullptr) {
     Folded f;
     // Deduplicate first, so a literal given twice and true at level 0 counts once.
     sortAndDedup(ps, LitLess());
@@ -25,6 +26,7 @@ inline Folded foldAtRoot(Solver& S, Vec<Lit>& ps) {
             continue;
         }
         if (v == l_True) f.true_count++;
+        if (fixed != nullptr) fixed->push(ps[j]);
         ps[j] = ps.last();
         ps.pop();
     }

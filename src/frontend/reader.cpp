@@ -127,6 +127,7 @@ void addLine(Solver& S, Constraint& prototype, Vec<int>& ints, int& unwatched) {
     S.defer_watches = clause;
     S.ok = prototype.create(S, ints, &out);
     S.defer_watches = false;
+    S.lines++;
     // The program cannot go on without the variables: it stops as when memory runs out.
     if (S.beyond_memory) allocationTooLarge();
     if (out != nullptr) S.constraints.push(out);

@@ -10,6 +10,7 @@ bool ProofWriter::open(const char* path, ProofFormat format) {
     format_ = format;
     failed_ = false;
     derived_ = 0;
+    own_first_ = own_end_ = 0;
     if (file_ == nullptr) return false;
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     // The formula's constraints first; the checker counts them itself.
@@ -39,7 +40,7 @@ static void appendNumber(std::string& text, int64_t number) {
 
 void ProofWriter::appendName(std::string& text, Lit p) const {
     if (sign(p)) text += '~';
-    text += 'x';
+    text += var(p) >= own_first_ && var(p) < own_end_ ? 'y' : 'x';
     appendNumber(text, var(p) + 1);
 }
 

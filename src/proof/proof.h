@@ -24,14 +24,17 @@ class ProofWriter;
 
 // A derivation in reverse Polish notation for a pseudo-Boolean proof (ProofWriter::derive):
 // constraints and literal axioms pushed, the top two added, the top one multiplied, divided
-// (every coefficient and the degree rounded up).
+// (every coefficient and the degree rounded up) or saturated (every coefficient cut to the
+// degree).
 class PolishSum {
   public:
+    PolishSum& line(int64_t rank) { return word(rank); } // the constraint of a problem line
     PolishSum& derived(const ProofWriter& proof, int64_t d);
     PolishSum& axiom(const ProofWriter& proof, Lit p); // p >= 0
     PolishSum& add() { return word("+"); }
     PolishSum& multiply(int64_t k) { return word(k).word("*"); }
     PolishSum& divide(int64_t k) { return word(k).word("d"); }
+    PolishSum& saturate() { return word("s"); }
     const std::string& text() const { return text_; }
 
   private:
@@ -69,7 +72,14 @@ class ProofWriter {
     int64_t redundant(const std::string& constraint, const std::string& variable, bool value);
     // A variable of the proof alone, new: p1, p2, ...
     std::string freshVariable();
-    // A literal in the checker's names: x1, ~x1.
+    // The search's variables from first to before end (the counters of atmost lines) are its
+    // own, named y1, y2, ... by their number: the formula's auxiliary variables, numbered after
+    // the problem's, are x-variables.
+    void ownVariables(Var first, Var end) {
+        own_first_ = first;
+        own_end_ = end;
+    }
+    // A literal in the checker's names: x1, ~x1 (y7, ~y7 for the search's own).
     std::string name(Lit p) const;
     // Appends a term of a constraint's text: "3 ~x1 ".
     void appendTerm(std::string& text, int64_t coefficient, Lit p) const;
@@ -92,6 +102,7 @@ class ProofWriter {
     int64_t derived_ = 0;
     std::string line_; // the clause line at hand
     int64_t fresh_ = 0;
+    Var own_first_ = 0, own_end_ = 0;
 };
 
 } // namespace kindsat

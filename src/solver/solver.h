@@ -56,6 +56,9 @@ class Solver {
     // made so far (a variable per row of a matrix, a chain variable per xor literal past the
     // first), after the problem's: a pseudo-Boolean proof names an xor line's chain by them.
     int64_t translation_vars = 0;
+    // The problem lines made so far, by the reader or the library: a pseudo-Boolean proof names
+    // line i's constraint i, so a kind made from the line at hand is line lines + 1.
+    int64_t lines = 0;
     // Per literal code: the constraints to wake when the literal becomes true.
     Vec<Vec<Constraint*>> watches;
     // Per variable: the constraints to tell, latest first, when it is unassigned.

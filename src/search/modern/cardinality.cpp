@@ -1,5 +1,5 @@
 // Atmost lines as sequential counters (Sinz 2005) for the modern search, in one-shot runs
-// without a proof, once the native lines have met many conflicts. Counting natively, an atmost line
+// without a DRAT proof, once the native lines have met many conflicts. Counting natively, an atmost line
 // can only explain itself by the true literals it holds, so every learnt clause speaks of the
 // problem's own variables; on pigeon-hole-like problems (capacities that jobs, pigeons or sets
 // exceed by one) such proofs grow exponentially. The encoding's auxiliary variable s(i, j), "at
@@ -7,13 +7,26 @@
 // instead, which is why the CNF translation beats the native line there. Long lines of bound one
 // (the rows and diagonals of queens) cost more in auxiliary variables than they give, and stay
 // native. The auxiliary variables come after the problem's; the model is cut back to the problem's.
+//
+// A pseudo-Boolean proof defines each auxiliary variable by redundance as what it means, s(i, j)
+// exactly when at least j + 1 of x0 .. xi are true, in two constraints:
+//   (j + 1) ~s + x0 + ... + xi >= j + 1          (true with s false)
+//   (i - j + 1) s + ~x0 + ... + ~xi >= i - j + 1  (true with s true; the first then follows
+//                                                 from its negation)
+// and derives each clause of the encoding from two of these, or from the line's linear form
+// and one, by a sum that saturation makes the clause (or by unit propagation where it is that
+// simple).
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "constraints/atmost.h"
 #include "constraints/clause.h"
+#include "proof/atmost_forms.h"
+#include "proof/proof.h"
 #include "search/modern/atmost_recovery.h"
 #include "search/modern/search.h"
 
@@ -46,9 +59,77 @@ bool ModernSearch::addEncodingClause(Vec<Lit>& ps) {
     return true;
 }
 
-bool ModernSearch::encodeSequentialCounter(int k, const Lit* x, int n) {
+static void proveSequentialCounter(Solver& S, int k, const Lit* x, int n, Var first,
+                                   int64_t line_form) {
+    ProofWriter& proof = *S.proof;
+    auto s = [&](int i, int j) { return Lit(first + i * k + j, false); };
+    std::vector<int64_t> at_least(size_t((n - 1) * k)), at_most(size_t((n - 1) * k));
+    auto index = [&](int i, int j) { return size_t(i * k + j); };
+    auto definition = [&](int64_t coefficient, Lit own, bool negated, int i) {
+        std::string text;
+        proof.appendTerm(text, coefficient, own);
+        for (int t = 0; t <= i; t++) proof.appendTerm(text, 1, negated ? ~x[t] : x[t]);
+        return text + ">= " + std::to_string(coefficient);
+    };
+    for (int i = 0; i < n - 1; i++)
+        for (int j = 0; j < k; j++) {
+            std::string name = proof.name(s(i, j));
+            at_least[index(i, j)] = proof.redundant(definition(j + 1, ~s(i, j), false, i), name, false);
+            if (j > i) continue; // s(i, j) is false: the first says so
+            at_most[index(i, j)] = proof.redundant(definition(i - j + 1, s(i, j), true, i), name, true);
+        }
+    auto rup = [&](std::initializer_list<Lit> lits) {
+        proof.add(lit_Undef, std::data(lits), int(lits.size()));
+    };
+    // (~s(i-1, j) | s(i, j)) and (~x_i | ~s(i-1, j-1) | s(i, j)), from the first constraint of
+    // the premise and the second of s(i, j): the sum leaves the clause's literals, and x_i's
+    // axiom takes the extra ~x_i of the first clause.
+    for (int j = 1; j < k; j++) rup({~s(0, j)});
+    for (int i = 1; i < n - 1; i++) {
+        rup({~x[i], s(i, 0)});
+        for (int j = 0; j < k; j++) {
+            if (j >= i) {
+                rup({~s(i - 1, j), s(i, j)});
+            } else {
+                PolishSum sum;
+                sum.derived(proof, at_least[index(i - 1, j)])
+                    .derived(proof, at_most[index(i, j)])
+                    .add()
+                    .axiom(proof, x[i])
+                    .add();
+                proof.derive(sum.saturate());
+            }
+            if (j == 0) continue;
+            if (j > i) {
+                rup({~x[i], ~s(i - 1, j - 1), s(i, j)});
+            } else {
+                PolishSum sum;
+                sum.derived(proof, at_least[index(i - 1, j - 1)])
+                    .derived(proof, at_most[index(i, j)])
+                    .add();
+                proof.derive(sum.saturate());
+            }
+        }
+    }
+    // (~x_i | ~s(i-1, k-1)): the line plus the first constraint of s(i-1, k-1) leaves
+    // k ~s(i-1, k-1) + ~x_i + ... + ~x_{n-1} >= n - i, and the axioms of the later literals
+    // take those.
+    for (int i = 1; i < n; i++) {
+        if (k > i) {
+            rup({~x[i], ~s(i - 1, k - 1)});
+            continue;
+        }
+        PolishSum sum;
+        sum.derived(proof, line_form).derived(proof, at_least[index(i - 1, k - 1)]).add();
+        for (int t = i + 1; t < n; t++) sum.axiom(proof, x[t]).add();
+        proof.derive(sum.saturate());
+    }
+}
+
+bool ModernSearch::encodeSequentialCounter(int k, const Lit* x, int n, int64_t line_form) {
     Var first = S.varCount();
     for (int i = 0; i < (n - 1) * k; i++) S.addVar();
+    if (S.proof != nullptr) proveSequentialCounter(S, k, x, n, first, line_form);
     auto s = [&](int i, int j) { return Lit(first + i * k + j, false); };
     Vec<Lit> ps;
     auto clause = [&](std::initializer_list<Lit> lits) {
@@ -92,7 +173,7 @@ static AtMost* lineToEncode(const Solver& S, Constraint* c, int64_t vars_before)
 void ModernSearch::recoverAtMostLinesOnce() {
     if (lines_recovered) return;
     lines_recovered = true;
-    if (!S.settings.atmost_recovery || S.proof != nullptr) return;
+    if (!S.settings.atmost_recovery || !proofStatesSums()) return;
     int64_t clauses = 0, literals = 0;
     for (int i = 0; i < S.constraints.size(); i++)
         if (S.constraints[i]->kind() == Kind::Clause) {
@@ -131,7 +212,7 @@ void ModernSearch::recoverAtMostLinesOnce() {
 }
 
 bool ModernSearch::encodingDue() const {
-    return !atmosts_encoded && S.proof == nullptr && !has_xors &&
+    return !atmosts_encoded && proofStatesSums() && !has_xors &&
            S.stats.conflicts >= S.settings.atmost_counters;
 }
 
@@ -167,6 +248,7 @@ bool ModernSearch::encodeAtMostLines() {
     }
     returnClauseWatches();
     if (problem_vars < 0) problem_vars = S.varCount(); // factoring may have added some first
+    if (S.proof != nullptr) S.proof->ownVariables(S.varCount(), Var(vars));
     bool fine = replaceAtMostLines();
     dropPairwiseClauses(recovered);
     // The counters' variables stay out of elimination, which would write the pairwise clauses
@@ -174,8 +256,10 @@ bool ModernSearch::encodeAtMostLines() {
     for (size_t r = 0; fine && r < recovered.size(); r++) {
         int i = recovered[r];
         Var first = S.varCount();
-        fine = encodeSequentialCounter(counter_lines.bounds[i], counter_lines.line(i),
-                                       counter_lines.length(i));
+        const Lit* x = counter_lines.line(i);
+        int size = counter_lines.length(i), bound = counter_lines.bounds[i];
+        int64_t form = S.proof != nullptr ? recoveredLineForm(S, x, size, bound) : 0;
+        fine = encodeSequentialCounter(bound, x, size, form);
         S.stats.atmost_counters++;
         in_recovered.growTo(S.varCount(), 0);
         for (Var x = first; x < S.varCount(); x++) in_recovered[x] = 1;
@@ -234,7 +318,8 @@ bool ModernSearch::replaceAtMostLines() {
             S.constraints[kept++] = c;
             continue;
         }
-        if (!encodeSequentialCounter(a->bound, a->lits, a->size)) return false;
+        int64_t form = S.proof != nullptr ? atMostLineForm(S, *a) : 0;
+        if (!encodeSequentialCounter(a->bound, a->lits, a->size, form)) return false;
         S.stats.atmost_counters++;
         // The line's level-0 counts and reasons go with it; level 0 is never undone.
         for (int k = 0; k < a->size; k++) {

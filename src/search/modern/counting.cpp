@@ -1,4 +1,4 @@
-// A counting refutation for the modern search, tried once at the first solve, without a proof.
+// A counting refutation for the modern search, tried once at the first solve.
 // Clauses that share no literal each make one of their literals true, so m such clauses make at
 // least m literals true (a line of at most b of n literals, read the other way, makes n - b of
 // their negations true, and counts as n - b clauses); atmost lines that together hold every one of
@@ -9,7 +9,8 @@
 // holes, and schedules with one job more than the slots hold, need exponentially long resolution
 // proofs and fall to the sum at once. The clauses are taken in their order, the lines as a greedy
 // cover (least bound per literal still to cover first), all within a count of steps. DRAT cannot
-// state the sum, so a run with a proof skips it.
+// state the sum, so a run with a DRAT proof skips it; a pseudo-Boolean proof states it as one sum
+// of the clauses and the lines' linear forms (atmost_forms.h), whose slack is below 0.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -18,6 +19,8 @@
 
 #include "constraints/atmost.h"
 #include "constraints/clause.h"
+#include "proof/atmost_forms.h"
+#include "proof/proof.h"
 #include "search/modern/atmost_recovery.h"
 #include "search/modern/search.h"
 
@@ -25,12 +28,50 @@ namespace kindsat {
 
 namespace {
 
-// A line of the sum: at most bound of its literals are true.
+// A line of the sum: at most bound of its literals are true; an atmost line of the problem, or
+// (atmost null) a recovered one.
 struct Line {
     int64_t bound;
     const Lit* lits;
     int size;
+    const AtMost* atmost = nullptr;
 };
+
+// What a refuting pass took: the clauses and the lines read the other way, whose literals need
+// the true ones, and the lines that cover them.
+struct Counted {
+    std::vector<const Clause*> clauses;
+    std::vector<int> taken_lines, cover;
+};
+
+// The refutation in a pseudo-Boolean proof: each taken clause by reverse unit propagation (it
+// may be shorter than its problem line by literals false at the root), each line's form once,
+// then the sum of all, taken lines once more when they cover too.
+void proveByCounting(Solver& S, const std::vector<Line>& lines, const Counted& counted) {
+    ProofWriter& proof = *S.proof;
+    S.proofUnits();
+    std::vector<int64_t> parts, forms(lines.size(), -1);
+    for (const Clause* c : counted.clauses) {
+        proof.add(lit_Undef, c->data, c->size());
+        parts.push_back(proof.derived());
+    }
+    for (const std::vector<int>* list : {&counted.taken_lines, &counted.cover})
+        for (int i : *list) {
+            const Line& a = lines[size_t(i)];
+            int64_t& form = forms[size_t(i)];
+            if (form < 0)
+                form = a.atmost != nullptr ? atMostLineForm(S, *a.atmost)
+                                           : recoveredLineForm(S, a.lits, a.size, int(a.bound));
+            parts.push_back(form);
+        }
+    PolishSum sum;
+    for (size_t i = 0; i < parts.size(); i++) {
+        sum.derived(proof, parts[i]);
+        if (i > 0) sum.add();
+    }
+    proof.derive(sum);
+    S.proofEmpty(nullptr);
+}
 
 // A line offered to the cover: bound per newly covered literal, as the fraction bound / gain.
 struct Offer {
@@ -56,7 +97,7 @@ bool ModernSearch::refutedByCounting() {
         } else if (c->kind() == Kind::AtMost) {
             const AtMost& a = as<AtMost>(*c);
             if (a.bound < 0) return false;
-            lines.push_back({a.bound, a.lits, a.size});
+            lines.push_back({a.bound, a.lits, a.size, &a});
             literals += a.size;
         }
     }
@@ -76,12 +117,14 @@ bool ModernSearch::refutedByCounting() {
     // holes' clauses of an onto pigeon hole, written first, hide the pigeons').
     bool refuted = false;
     int64_t clauses = 0, bounds = 0; // the true literals needed, and the most the lines allow
+    Counted counted;
     bool binary_taken = false;
     for (int pass = 0; pass < 3 && !refuted; pass++) {
         if (pass == 1 && !binary_taken) continue;
         int shortest = pass == 1 ? 3 : 2;
         mark.assign(codes, free_lit);
         clauses = bounds = 0;
+        counted = Counted{};
         // What is taken: literals that lie in lines, sharing none with those taken before.
         auto take = [&](const Lit* lits, int size, bool negated, int64_t need) {
             int k = 0;
@@ -99,9 +142,12 @@ bool ModernSearch::refutedByCounting() {
         };
         // First the lines read as at least size - bound of the negations true (rows of at least
         // half, against columns of at most half, in subset cardinality), then the clauses.
-        for (const Line& a : lines)
-            if (a.size - a.bound >= 2 && steps <= max_steps)
-                take(a.lits, a.size, true, a.size - a.bound);
+        for (int i = 0; i < int(lines.size()); i++) {
+            const Line& a = lines[size_t(i)];
+            if (a.size - a.bound >= 2 && steps <= max_steps &&
+                take(a.lits, a.size, true, a.size - a.bound))
+                counted.taken_lines.push_back(i);
+        }
         int n = S.constraints.size();
         for (int j = 0; j < n && steps <= max_steps; j++) {
             Constraint* constraint = S.constraints[pass == 2 ? n - 1 - j : j];
@@ -109,6 +155,7 @@ bool ModernSearch::refutedByCounting() {
             const Clause* c = static_cast<const Clause*>(constraint);
             if (c->learnt() || c->size() < shortest) continue;
             bool fits = take(c->data, c->size(), false, 1);
+            if (fits) counted.clauses.push_back(c);
             binary_taken = binary_taken || (pass == 0 && fits && c->size() == 2);
         }
 
@@ -135,6 +182,7 @@ bool ModernSearch::refutedByCounting() {
                 continue;
             }
             bounds += a.bound;
+            counted.cover.push_back(o.line);
             for (int k = 0; k < a.size; k++) {
                 char& m = mark[index(a.lits[k])];
                 if (m == taken) {
@@ -150,6 +198,7 @@ bool ModernSearch::refutedByCounting() {
         std::printf("%sModern -- counting: %" PRId64 " disjoint clauses, atmost bounds %" PRId64
                     "%s (steps %" PRId64 ")\n",
                     S.line_prefix, clauses, bounds, refuted ? ": unsatisfiable" : "", steps);
+    if (refuted && S.proof != nullptr) proveByCounting(S, lines, counted);
     return refuted;
 }
 

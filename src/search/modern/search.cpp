@@ -177,11 +177,14 @@ void ModernSearch::simplifyAtRoot() {
 // Recovery reads the problem clauses as the first solve finds them. Its xors serve the
 // elimination over rows, which a proof turns off, and under a pseudo-Boolean proof the parity
 // refutation.
+bool ModernSearch::proofStatesSums() const {
+    return S.proof == nullptr || S.proof->pseudoBoolean();
+}
+
 void ModernSearch::recoverXorsOnce() {
     if (xors_recovered) return;
     xors_recovered = true;
-    bool used = S.proof == nullptr || S.proof->pseudoBoolean();
-    if (!S.settings.xor_recovery || !S.settings.gauss || !used) return;
+    if (!S.settings.xor_recovery || !S.settings.gauss || !proofStatesSums()) return;
     int64_t work = recoverXors(S, recovered_xors);
     S.stats.recovered_xors += recovered_xors.size();
     markRecovered();
@@ -239,11 +242,11 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
     if (!counting_done) {
         counting_done = true;
         // The counting's sum is a step of cutting planes, which DRAT cannot state, and the
-        // counters of recovered lines would need their definitions in the proof.
-        if (S.proof != nullptr && S.verbosity >= 1 && S.settings.atmost_recovery)
-            std::printf("%sModern -- atmost recovery and counting off under a proof\n",
+        // counters of recovered lines need their definitions in the proof.
+        if (!proofStatesSums() && S.verbosity >= 1 && S.settings.atmost_recovery)
+            std::printf("%sModern -- atmost recovery and counting off under a DRAT proof\n",
                         S.line_prefix);
-        if (S.settings.counting && S.proof == nullptr && refutedByCounting()) {
+        if (S.settings.counting && proofStatesSums() && refutedByCounting()) {
             S.ok = false;
             return false;
         }

@@ -219,7 +219,9 @@ class ModernSearch final : public Searcher {
     bool replaceAtMostLines();
     // Takes out the clauses of the pairwise encoding of those counter_lines.
     void dropPairwiseClauses(const std::vector<int>& lines);
-    bool encodeSequentialCounter(int bound, const Lit* lits, int size);
+    // The counter of at most bound of lits; line_form is the line's linear form in a
+    // pseudo-Boolean proof, when one is written.
+    bool encodeSequentialCounter(int bound, const Lit* lits, int size, int64_t line_form);
     // Adds a clause of an encoding at level 0; false when it is empty there.
     bool addEncodingClause(Vec<Lit>& ps);
 
@@ -425,6 +427,9 @@ class ModernSearch final : public Searcher {
 
     bool isEliminated(Var x) const { return x < eliminated.size() && eliminated[x]; }
     bool inRecovered(Var x) const { return x < in_recovered.size() && in_recovered[x]; }
+    // Whether sums of constraints may decide: without a proof, or in a pseudo-Boolean one, which
+    // states them.
+    bool proofStatesSums() const;
     void recoverXorsOnce();
     void recoverAtMostLinesOnce();
     void markRecovered();
