@@ -67,17 +67,23 @@ std::string proofVerdict(const std::string& problem_path, const std::string& pro
 
 const char* const searches[] = {"classic", "modern"};
 
-// Solves text with a proof in format: the answer must be unsatisfiable, and the report the
-// one without --proof and without the counting, the recovery of atmost lines and linear
-// learning, which a proof turns off (but for the modern search on xor lines, which it keeps apart
-// under a proof instead of eliminating over them). Gives the checker's verdict on the proof.
+// Solves text with a proof in format and the options: the answer must be unsatisfiable, and the
+// report the one without --proof and without what the proof turns off: linear learning, and under
+// DRAT the counting and the recovery of atmost lines (but for the modern search on xor lines,
+// which it keeps apart under a proof instead of eliminating over them). Gives the checker's
+// verdict on the proof.
 std::string checkedProof(const std::string& text, const std::string& search,
-                         const std::string& format = "binary") {
+                         const std::string& format = "binary",
+                         const std::vector<std::string>& options = {}) {
     TempFile problem(text), proof("", ".proof");
-    RunResult with = runKindsat({problem.path(), "--search=" + search, "--proof=" + proof.path(),
-                                 "--proof-format=" + format});
-    RunResult without = runKindsat({problem.path(), "--search=" + search, "--counting=off",
-                                    "--atmost-recovery=off", "--linear-learning=0"});
+    std::vector<std::string> args = {problem.path(), "--search=" + search};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<std::string> plain = args;
+    args.insert(args.end(), {"--proof=" + proof.path(), "--proof-format=" + format});
+    plain.push_back("--linear-learning=0");
+    if (format != "veripb") plain.insert(plain.end(), {"--counting=off", "--atmost-recovery=off"});
+    RunResult with = runKindsat(args);
+    RunResult without = runKindsat(plain);
     if (search == "classic" || text.find("xxor") == std::string::npos) {
         EXPECT_EQ(maskTimes(with.out), maskTimes(without.out));
     }
@@ -112,13 +118,20 @@ std::string pigeonsText(int pigeons, int holes) {
     return problemText(clauseProblem(pigeonHole(pigeons, holes)));
 }
 
-// The same pigeons with one atmost line per hole.
-std::string pigeonsAtMostText(int pigeons, int holes) {
+// The clauses that put each pigeon into a hole, pigeon i into hole h as variable i * holes + h + 1.
+std::string pigeonRows(int pigeons, int holes) {
     std::ostringstream text;
     for (int i = 0; i < pigeons; i++) {
         for (int h = 0; h < holes; h++) text << i * holes + h + 1 << " ";
         text << "0\n";
     }
+    return text.str();
+}
+
+// The same pigeons with one atmost line per hole.
+std::string pigeonsAtMostText(int pigeons, int holes) {
+    std::ostringstream text;
+    text << pigeonRows(pigeons, holes);
     for (int h = 0; h < holes; h++) {
         text << "xatmost 1";
         for (int i = 0; i < pigeons; i++) text << " " << i * holes + h + 1;
@@ -146,13 +159,20 @@ TEST_P(CheckedProof, UnsatisfiableProblemsAreVerified) {
         exactly_one + "1 2 0\n1 3 0\n2 3 0\n",
         exactly_one + "xmatrix 2 4 5 3 3 1 1 0\nxxor 1 4 0\nxxor 2 5 0\n-3 -4 0\n-3 4 0\n",
     };
+    // A pseudo-Boolean proof is checked with the counting and without it, which leaves the
+    // pigeons to the search.
+    std::vector<std::vector<std::string>> settings = {{}};
+    if (pseudoBoolean()) settings.push_back({"--counting=off", "--atmost-recovery=off"});
     for (const std::string& text : cases)
-        for (const char* search : searches) {
-            SCOPED_TRACE(search);
-            SCOPED_TRACE(text.substr(0, 200));
-            for (const std::string& format : formats())
-                EXPECT_EQ(checkedProof(text, search, format), verified) << format;
-        }
+        for (const char* search : searches)
+            for (const std::vector<std::string>& options : settings) {
+                if (!options.empty() && search == std::string("classic")) continue;
+                SCOPED_TRACE(search);
+                SCOPED_TRACE(text.substr(0, 200));
+                SCOPED_TRACE(options.size());
+                for (const std::string& format : formats())
+                    EXPECT_EQ(checkedProof(text, search, format, options), verified) << format;
+            }
 }
 
 // The clauses of the xor of lits (an even number of them true): one per assignment of odd parity.
@@ -192,6 +212,84 @@ TEST(PseudoBooleanProof, ParityRefutationsAreVerified) {
                                   "--proof=" + proof.path(), "--proof-format=veripb"});
         EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
         EXPECT_EQ(r.out.find("xors sum to 0 = 1") != std::string::npos, c.by_parity) << r.out;
+        EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);
+    }
+}
+
+// Pigeons into holes of capacity, each hole's line written as clauses: bound + 1 of its pigeons
+// never share it (pairwise for one), or for capacity one a ladder of auxiliary variables after
+// the pigeons' (x_i -> s_i -> s_i+1, s_i -> -x_i+1).
+std::string pigeonClausesText(int pigeons, int holes, int capacity, bool ladder = false) {
+    std::ostringstream text;
+    text << pigeonRows(pigeons, holes);
+    auto x = [&](int i, int h) { return i * holes + h + 1; };
+    int aux = pigeons * holes;
+    for (int h = 0; h < holes; h++) {
+        if (ladder) {
+            auto s = [&](int i) { return aux + h * (pigeons - 1) + i + 1; };
+            for (int i = 0; i + 1 < pigeons; i++) {
+                text << -x(i, h) << " " << s(i) << " 0\n" << -s(i) << " " << -x(i + 1, h) << " 0\n";
+                if (i + 2 < pigeons) text << -s(i) << " " << s(i + 1) << " 0\n";
+            }
+            continue;
+        }
+        std::vector<int> pick(size_t(capacity + 1));
+        for (int k = 0; k <= capacity; k++) pick[size_t(k)] = k;
+        for (;;) {
+            for (int i : pick) text << -x(i, h) << " ";
+            text << "0\n";
+            int k = capacity;
+            while (k >= 0 && pick[size_t(k)] == pigeons - 1 - capacity + k) k--;
+            if (k < 0) break;
+            pick[size_t(k)]++;
+            for (int j = k + 1; j <= capacity; j++) pick[size_t(j)] = pick[size_t(j - 1)] + 1;
+        }
+    }
+    return text.str();
+}
+
+// Five pigeons into four holes whose atmost lines the solver holds folded: a literal true at the
+// root when the line is made (its bound one less), one false there, a complementary pair and a
+// repeated literal.
+const std::string folded_pigeons = pigeonRows(5, 4) +
+                                   "30 0\nxatmost 2 1 5 9 13 17 30 0\n"
+                                   "xatmost 2 2 6 10 14 18 31 -31 0\n"
+                                   "-32 0\nxatmost 1 3 7 11 15 19 32 0\n"
+                                   "xatmost 1 4 8 12 16 20 4 0\n";
+
+// The counting refutation in a pseudo-Boolean proof: one sum of the taken clauses and the lines'
+// forms, for atmost lines of the problem (held folded too, or read the other way) and for lines
+// recovered from clauses (pairwise, a ladder's, at most two as clauses of three).
+TEST(PseudoBooleanProof, CountingRefutationsAreVerified) {
+    if (veripb.empty()) GTEST_SKIP() << veripb_needed;
+    for (const std::string& text :
+         {pigeonsAtMostText(9, 8), folded_pigeons, std::string("xatmost 1 -1 -2 -3 0\nxatmost 1 1 2 3 0\n"),
+          pigeonsText(9, 8), pigeonClausesText(7, 6, 1, true), pigeonClausesText(7, 3, 2)}) {
+        SCOPED_TRACE(text.substr(0, 300));
+        TempFile problem(text), proof("", ".proof");
+        RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1",
+                                  "--proof=" + proof.path(), "--proof-format=veripb"});
+        EXPECT_NE(r.out.find("counting refutations  : 1"), std::string::npos) << r.out;
+        EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);
+    }
+}
+
+// The atmost counters in a pseudo-Boolean proof: their variables defined by redundance, their
+// clauses derived, for lines of bound one and more, folded, and recovered from clauses.
+TEST(PseudoBooleanProof, AtMostCountersAreVerified) {
+    if (veripb.empty()) GTEST_SKIP() << veripb_needed;
+    // Six elements, nine sets of two of them, at most two sets: three are needed.
+    const std::string cover = "1 6 7 0\n1 4 8 0\n2 4 9 0\n2 5 7 0\n3 5 8 0\n3 6 9 0\n"
+                              "xatmost 2 1 2 3 4 5 6 7 8 9 0\n";
+    for (const std::string& text : {pigeonsAtMostText(7, 6), cover, folded_pigeons,
+                                    pigeonsText(7, 6), pigeonClausesText(7, 3, 2)}) {
+        SCOPED_TRACE(text.substr(0, 300));
+        TempFile problem(text), proof("", ".proof");
+        RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1", "--counting=off",
+                                  "--atmost-counters=0", "--proof=" + proof.path(),
+                                  "--proof-format=veripb"});
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+        EXPECT_EQ(r.out.find("atmost counters       : 0"), std::string::npos) << r.out;
         EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);
     }
 }
