@@ -4,11 +4,14 @@ formulas with xxor lines, each also as kindsat-cnf's CNF), kindsat's modern sear
 a proof, with a pseudo-Boolean proof (--proof-format=veripb, checked by VeriPB against
 kindsat-cnf --opb) and with a DRAT proof (checked by drat-trim against kindsat-cnf's CNF; the
 techniques DRAT cannot state are off there, as they are under any DRAT proof). --corpus adds
-the unsatisfiable problems of corpus families (read by path), --searches the classic search.
+the unsatisfiable problems of corpus families (read by path), --families those of the
+cardinality and parity studies' sets (each as kind lines and as CNF), --searches the classic
+search.
 
     python3 bench/proofs.py [--kindsat PATH] [--veripb PATH] [--drat-trim PATH]
                             [--timeout S] [--check-timeout S] [--jobs N] [--out PREFIX]
                             [--holes 8,9,10] [--tseitin 40,60] [--corpus uuf250]
+                            [--families cardinality,parity]
                             [--searches modern,classic]
 
 Writes PREFIX.csv (one row per problem: solve time without a proof, with each proof, the
@@ -41,6 +44,19 @@ def problem_set(holes, tseitin):
                                      ("native",)))
     for n in tseitin:
         made.append(problems.Problem("tseitin", "v%d" % n, problems.tseitin(n), "UNSAT"))
+    return made
+
+
+def study_sets(names):
+    """The problems of the named studies' sets, as kind lines and as CNF (their verdicts are
+    known once they are generated)."""
+    made = []
+    for name in names:
+        sets = {"cardinality": problems.cardinality_families, "parity": problems.parity_families}[name]()
+        for family in sets.values():
+            for p in family:
+                p.variants = problems.BOTH
+                made.append(p)
     return made
 
 
@@ -132,6 +148,7 @@ def main():
     ap.add_argument("--holes", default="8,9,10,11")
     ap.add_argument("--tseitin", default="20,30,40")
     ap.add_argument("--corpus", default="none")
+    ap.add_argument("--families", default="")
     ap.add_argument("--searches", default="modern")
     ap.add_argument("--out", default=os.path.join(runner.RESULTS, "proofs-" + datetime.date.today().isoformat()))
     args = ap.parse_args()
@@ -139,7 +156,9 @@ def main():
     paths = {"kindsat": args.kindsat, "veripb": args.veripb, "drat-trim": args.drat_trim,
              "kindsat-cnf": runner.kindsat_tool(args.kindsat, "kindsat-cnf")}
     made = problem_set([int(n) for n in args.holes.split(",") if n], [int(n) for n in args.tseitin.split(",") if n])
+    made += study_sets([n for n in args.families.split(",") if n])
     problems.generate(made, os.path.join(runner.TMP, "proofs"), 1)
+    made = [p for p in made if p.expected != "SAT"]
     made += [p for p in problems.corpus_problems(args.corpus) if p.expected == "UNSAT"]
     todo = [(p, v, s) for p in made for v in p.variants for s in args.searches.split(",")]
     with ThreadPoolExecutor(args.jobs) as pool:
