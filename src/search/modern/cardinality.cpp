@@ -15,7 +15,8 @@
 //                                                 from its negation)
 // and derives each clause of the encoding from two of these, or from the line's linear form
 // and one, by a sum that saturation makes the clause (or by unit propagation where it is that
-// simple).
+// simple). The definitions hold about bound times size squared terms, so under such a proof
+// a line whose definitions would pass max_proof_terms stays native.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -41,6 +42,8 @@ static int64_t subsets(int64_t n, int64_t k, int64_t limit) {
 
 // The auxiliary variables of a line of bound one above which it stays native.
 static constexpr int64_t max_encoding_vars = 64;
+// The terms of a counter's definitions in a pseudo-Boolean proof above which it stays native.
+static constexpr int64_t max_proof_terms = int64_t(1) << 20;
 
 bool ModernSearch::addEncodingClause(Vec<Lit>& ps) {
     int j = 0;
@@ -81,10 +84,12 @@ static void proveSequentialCounter(Solver& S, int k, const Lit* x, int n, Var fi
     auto rup = [&](std::initializer_list<Lit> lits) {
         proof.add(lit_Undef, std::data(lits), int(lits.size()));
     };
+    // (~x_0 | s(0, 0)) is the second definition of s(0, 0); s(0, j) for j > 0 is false by
+    // its first.
+    for (int j = 1; j < k; j++) rup({~s(0, j)});
     // (~s(i-1, j) | s(i, j)) and (~x_i | ~s(i-1, j-1) | s(i, j)), from the first constraint of
     // the premise and the second of s(i, j): the sum leaves the clause's literals, and x_i's
     // axiom takes the extra ~x_i of the first clause.
-    for (int j = 1; j < k; j++) rup({~s(0, j)});
     for (int i = 1; i < n - 1; i++) {
         rup({~x[i], s(i, 0)});
         for (int j = 0; j < k; j++) {
@@ -152,10 +157,11 @@ bool ModernSearch::encodeSequentialCounter(int k, const Lit* x, int n, int64_t l
 }
 
 // Whether a line becomes a sequential counter: every one of bound two or more, short ones of
-// bound one, while the variables fit in memory.
+// bound one, while the variables fit in memory (and a proof's definitions in max_proof_terms).
 static bool encodes(const Solver& S, int bound, int size, int64_t vars_before) {
     int64_t encoding_vars = int64_t(bound) * (size - 1);
     if (bound == 1 && encoding_vars > max_encoding_vars) return false;
+    if (S.proof != nullptr && encoding_vars * size > max_proof_terms) return false;
     return S.varsFit(vars_before + encoding_vars);
 }
 
