@@ -14,8 +14,8 @@
 //   F(j, r, G) = ((M - 1) F(j - 1, r, G) + F(j - 1, r - 1, G + lj)) / M,
 // since the second says the first's sum reaches one more when lj is true: the degree
 // (M - 1)(M - 1) + M divided by M rounds up to j - r, every ~li gets the coefficient 1. Each step
-// is saturated, which keeps the multiples of G within the degree. F(n, b, {}) is the line; it takes about as many steps as the
-// line has clauses.
+// is saturated, which keeps the multiples of G within the degree. F(n, b, {}) is the line; it takes
+// about as many steps as the line has clauses.
 #include "proof/atmost_forms.h"
 
 #include <vector>

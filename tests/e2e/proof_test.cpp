@@ -251,11 +251,10 @@ std::string pigeonClausesText(int pigeons, int holes, int capacity, bool ladder 
 // Five pigeons into four holes whose atmost lines the solver holds folded: a literal true at the
 // root when the line is made (its bound one less), one false there, a complementary pair and a
 // repeated literal.
-const std::string folded_pigeons = pigeonRows(5, 4) +
-                                   "30 0\nxatmost 2 1 5 9 13 17 30 0\n"
-                                   "xatmost 2 2 6 10 14 18 31 -31 0\n"
-                                   "-32 0\nxatmost 1 3 7 11 15 19 32 0\n"
-                                   "xatmost 1 4 8 12 16 20 4 0\n";
+const std::string folded_pigeons = pigeonRows(5, 4) + "30 0\nxatmost 2 1 5 9 13 17 30 0\n"
+                                                      "xatmost 2 2 6 10 14 18 31 -31 0\n"
+                                                      "-32 0\nxatmost 1 3 7 11 15 19 32 0\n"
+                                                      "xatmost 1 4 8 12 16 20 4 0\n";
 
 // The counting refutation in a pseudo-Boolean proof: one sum of the taken clauses and the lines'
 // forms, for atmost lines of the problem (held folded too, or read the other way) and for lines
@@ -263,8 +262,9 @@ const std::string folded_pigeons = pigeonRows(5, 4) +
 TEST(PseudoBooleanProof, CountingRefutationsAreVerified) {
     if (veripb.empty()) GTEST_SKIP() << veripb_needed;
     for (const std::string& text :
-         {pigeonsAtMostText(9, 8), folded_pigeons, std::string("xatmost 1 -1 -2 -3 0\nxatmost 1 1 2 3 0\n"),
-          pigeonsText(9, 8), pigeonClausesText(7, 6, 1, true), pigeonClausesText(7, 3, 2)}) {
+         {pigeonsAtMostText(9, 8), folded_pigeons,
+          std::string("xatmost 1 -1 -2 -3 0\nxatmost 1 1 2 3 0\n"), pigeonsText(9, 8),
+          pigeonClausesText(7, 6, 1, true), pigeonClausesText(7, 3, 2)}) {
         SCOPED_TRACE(text.substr(0, 300));
         TempFile problem(text), proof("", ".proof");
         RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1",
@@ -285,9 +285,9 @@ TEST(PseudoBooleanProof, AtMostCountersAreVerified) {
                                     pigeonsText(7, 6), pigeonClausesText(7, 3, 2)}) {
         SCOPED_TRACE(text.substr(0, 300));
         TempFile problem(text), proof("", ".proof");
-        RunResult r = runKindsat({problem.path(), "--search=modern", "-v", "1", "--counting=off",
-                                  "--atmost-counters=0", "--proof=" + proof.path(),
-                                  "--proof-format=veripb"});
+        RunResult r =
+            runKindsat({problem.path(), "--search=modern", "-v", "1", "--counting=off",
+                        "--atmost-counters=0", "--proof=" + proof.path(), "--proof-format=veripb"});
         EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
         EXPECT_EQ(r.out.find("atmost counters       : 0"), std::string::npos) << r.out;
         EXPECT_EQ(proofVerdict(problem.path(), proof.path(), "veripb"), verified);

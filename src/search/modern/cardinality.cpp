@@ -1,6 +1,6 @@
 // Atmost lines as sequential counters (Sinz 2005) for the modern search, in one-shot runs
-// without a DRAT proof, once the native lines have met many conflicts. Counting natively, an atmost line
-// can only explain itself by the true literals it holds, so every learnt clause speaks of the
+// without a DRAT proof, once the native lines have met many conflicts. Counting natively, an atmost
+// line can only explain itself by the true literals it holds, so every learnt clause speaks of the
 // problem's own variables; on pigeon-hole-like problems (capacities that jobs, pigeons or sets
 // exceed by one) such proofs grow exponentially. The encoding's auxiliary variable s(i, j), "at
 // least j + 1 of the first i + 1 literals are true", lets the analysis learn about partial sums
@@ -77,9 +77,11 @@ static void proveSequentialCounter(Solver& S, int k, const Lit* x, int n, Var fi
     for (int i = 0; i < n - 1; i++)
         for (int j = 0; j < k; j++) {
             std::string name = proof.name(s(i, j));
-            at_least[index(i, j)] = proof.redundant(definition(j + 1, ~s(i, j), false, i), name, false);
+            at_least[index(i, j)] =
+                proof.redundant(definition(j + 1, ~s(i, j), false, i), name, false);
             if (j > i) continue; // s(i, j) is false: the first says so
-            at_most[index(i, j)] = proof.redundant(definition(i - j + 1, s(i, j), true, i), name, true);
+            at_most[index(i, j)] =
+                proof.redundant(definition(i - j + 1, s(i, j), true, i), name, true);
         }
     auto rup = [&](std::initializer_list<Lit> lits) {
         proof.add(lit_Undef, std::data(lits), int(lits.size()));
