@@ -3,7 +3,10 @@
 // propagation. So a kind's reason taken into an analysis is written as a lemma before the
 // clause learnt from it (and deleted after it), and every literal fixed at level 0 is written
 // as a unit before any later line: the kinds fold such literals away when they are created,
-// and a deleted clause may have been the reason of one.
+// and a deleted clause may have been the reason of one. A pseudo-Boolean proof leaves the
+// reason lemmas out: its formula (kindsat-cnf --opb) gives the same implications by unit
+// propagation (an atmost line is its linear constraint there), and the lemmas with their
+// deletions made most of its text.
 #include "constraints/clause.h"
 #include "proof/proof.h"
 #include "solver/solver.h"
@@ -19,7 +22,7 @@ void Solver::proofUnits() {
 }
 
 void Solver::proofReason(Lit p, const Lit* reason, int n) {
-    if (proof == nullptr) return;
+    if (proof == nullptr || proof->pseudoBoolean()) return;
     proofUnits();
     proof_lits.clear();
     for (int i = 0; i < n; i++) proof_lits.push(~reason[i]);
