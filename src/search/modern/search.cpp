@@ -258,7 +258,7 @@ bool ModernSearch::solve(Vec<Lit>& assumptions) {
         }
         found_lines = RecoveredLines{};
     }
-    if (!elimination_done && S.settings.substitute && !substituteAtStart(assumptions)) {
+    if (!elimination_done && !equivalencesAtStart(assumptions)) {
         elimination_done = true;
         return false;
     }

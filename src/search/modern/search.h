@@ -165,6 +165,7 @@ class ModernSearch final : public Searcher {
     // in the Solver's lists), and during the search at level 0 on a budget of propagations.
     // Variables in frozen stay. False when the problem is unsatisfiable (S.ok is false).
     bool substituteAtStart(const Vec<Lit>& frozen);
+    bool equivalencesAtStart(const Vec<Lit>& frozen);
     // Whether substitution may run during the search: on, and only clauses in the problem.
     bool substitutable() const;
     bool substitutionDue() const;
@@ -205,9 +206,13 @@ class ModernSearch final : public Searcher {
     // unsatisfiable.
     bool sweepDue() const;
     bool sweep(const Vec<Lit>& frozen);
+    int64_t sweepAtStart();
+    int64_t sweepRound(int64_t budget);
     void sweepEnvironment(Var x, const Vec<int>& first, const Vec<int>& occurs, Vec<Var>& vars,
                           Vec<int>& clauses);
-    bool sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses);
+    bool sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses, int64_t budget);
+    bool sweptUnit(Lit p);
+    void sweptEquivalence(Lit p, Lit q);
 
     // cardinality.cpp
     // At level 0 during a solve of a problem without xors (lines or recovered): replaces
@@ -414,6 +419,8 @@ class ModernSearch final : public Searcher {
     Vec<int> sweep_var_index;
     Vec<char> sweep_merged;
     Vec<char> sweep_clause_mark;
+    bool sweep_before_search = false; // the round before elimination: found clauses are problem
+                                      // clauses
 
     // cardinality.cpp: whether the atmost lines became sequential counters
     // (S.settings.atmost_counters): a rule on counts, so runs stay repeatable. Problems that the

@@ -1,12 +1,16 @@
 // SAT sweeping: for a variable x, the problem clauses around it (those of x, then those of their
 // variables, to a small depth and size) form an environment, which a small solver of its own
-// decides. The literals whose values follow x's in every model found are candidates for
-// equivalence; a candidate y is equivalent to x when the environment has no model with x and not
-// y, nor one with y and not x, and x is a unit when it has none with x's other value. Every model
-// found on the way drops the candidates it tells apart (as in the sweeping of circuits by
-// simulation, Kuehlmann 2004, and of clauses, Biere et al. 2024). The environment is part of the
-// problem, so what it implies the problem implies: the equivalences are added as binary clauses
-// for the substitution, and the small solver's learnt clauses go into the proof before them.
+// decides. Every literal of the environment true in all the models found is a candidate for its
+// backbone, and literals whose values agree in all of them form a candidate class of equal
+// literals; each model found on the way, and each one that flipping a single variable of a model
+// gives, refines the candidates (as in the sweeping of circuits by simulation, Kuehlmann 2004,
+// and of clauses, Biere et al. 2024). A backbone candidate l is a unit when the environment has
+// no model with ~l; two literals a and b of a class are equal when it has none with a and ~b, nor
+// one with ~a and b. The environment is part of the problem, so what it implies the problem
+// implies: units are fixed and equivalences added as binary clauses for the substitution, and the
+// small solver's learnt clauses go into the proof before them. The first round runs before
+// elimination, while the gates' clauses are all there; later ones on a share of the search's
+// ticks.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -54,7 +58,19 @@ struct Environment {
     }
     Lit mainLit(Lit l) const { return Lit(vars[var(l)], sign(l)); }
     // l_True for a model (in sub.model), l_False without one, l_Undef when stopped.
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    // Each solve decides from new random phases: the small solver would otherwise find the
+    // same model again and again (near the all-false one), which refines the candidates by a
+    // pair per solve; random models split most classes at once (on longmult15 12 solves per
+    // environment instead of 78).
     TruthValue solve(Lit a, Lit b) {
+        sub.phase.growTo(sub.varCount(), 0);
+        for (int i = 0; i < sub.phase.size(); i++) {
+            seed ^= seed << 13;
+            seed ^= seed >> 7;
+            seed ^= seed << 17;
+            sub.phase[i] = seed >> 63 ? 1 : -1;
+        }
         Vec<Lit> assumptions;
         if (a != lit_Undef) assumptions.push(a);
         if (b != lit_Undef) assumptions.push(b);
@@ -64,6 +80,119 @@ struct Environment {
         return sat ? l_True : l_False;
     }
     bool holds(Lit l) const { return sub.model[var(l)] == (sign(l) ? l_False : l_True); }
+    // A clause of the environment learnt in the main solver too, so that later solves use it.
+    void add(Lit a, Lit b) {
+        Vec<Lit> clause;
+        clause.push(a);
+        if (b != lit_Undef) clause.push(b);
+        Clause* c = nullptr;
+        if (!Clause::buildClause(sub, clause, &c)) sub.ok = false;
+        if (c != nullptr) sub.constraints.push(c);
+    }
+};
+
+// The clauses of an environment in its own variables, each ended by lit_Undef, and per literal
+// the clauses it is in; whether a model of them stays one with a variable flipped.
+struct EnvironmentClauses {
+    Vec<Lit> lits;
+    Vec<Vec<int>> occurs; // by literal code: the start of each clause in lits
+    Vec<int> true_count;  // by clause start, under the last model
+
+    void count(const Environment& env) {
+        true_count.clear();
+        true_count.growTo(lits.size(), 0);
+        for (int i = 0, start = 0; i < lits.size(); i++) {
+            if (lits[i] == lit_Undef) {
+                start = i + 1;
+                continue;
+            }
+            true_count[start] += env.holds(lits[i]);
+        }
+    }
+    // Whether the true literal l may become false: every clause it is in has another true one.
+    bool flippable(Lit l) const {
+        const Vec<int>& os = occurs[index(l)];
+        for (int i = 0; i < os.size(); i++)
+            if (true_count[os[i]] < 2) return false;
+        return true;
+    }
+};
+
+// The candidates of an environment: the backbone's literals, and the classes of literals equal
+// in every model so far, one after the other, each ended by lit_Undef.
+struct Candidates {
+    Vec<Lit> backbone;
+    Vec<Lit> classes;
+    Vec<Lit> next;
+
+    // From the first model: every literal true in it, all in one class, but those of the
+    // variables merged in the round already.
+    void start(const Environment& env, const EnvironmentClauses& ec, const Vec<char>& merged) {
+        for (int v = 0; v < env.vars.size(); v++) {
+            Lit l = env.holds(Lit(v, false)) ? Lit(v, false) : Lit(v, true);
+            if (env.sub.value(l) != l_Undef || merged[env.vars[v]] || ec.flippable(l)) continue;
+            backbone.push(l);
+            classes.push(l);
+        }
+        classes.push(lit_Undef);
+        drop(classes);
+    }
+    // Keeps what the model in env (counted in ec) does not tell apart: a literal whose variable
+    // flips goes, each class splits into its true and its false literals.
+    void refine(const Environment& env, const EnvironmentClauses& ec) {
+        auto kept = [&](Lit l) {
+            bool t = env.holds(l);
+            return env.sub.value(l) == l_Undef && !ec.flippable(t ? l : ~l);
+        };
+        int j = 0;
+        for (int i = 0; i < backbone.size(); i++)
+            if (env.holds(backbone[i]) && kept(backbone[i])) backbone[j++] = backbone[i];
+        backbone.shrink(backbone.size() - j);
+        next.clear();
+        for (int start = 0, end = 0; start < classes.size(); start = ++end) {
+            while (classes[end] != lit_Undef) end++;
+            for (int side = 0; side < 2; side++) {
+                for (int i = start; i < end; i++)
+                    if (env.holds(classes[i]) == (side == 0) && kept(classes[i]))
+                        next.push(classes[i]);
+                next.push(lit_Undef);
+            }
+        }
+        drop(next);
+        classes.clear();
+        for (int i = 0; i < next.size(); i++) classes.push(next[i]);
+    }
+    // Leaves out the literals fixed in the small solver, and then classes too small.
+    void dropFixed(const Environment& env) {
+        int j = 0;
+        for (int i = 0; i < classes.size(); i++)
+            if (classes[i] == lit_Undef || env.sub.value(classes[i]) == l_Undef)
+                classes[j++] = classes[i];
+        classes.shrink(classes.size() - j);
+        drop(classes);
+    }
+    // Leaves out the classes of fewer than two literals.
+    static void drop(Vec<Lit>& list) {
+        int j = 0;
+        for (int start = 0, end = 0; start < list.size(); start = ++end) {
+            while (list[end] != lit_Undef) end++;
+            if (end - start < 2) continue;
+            for (int i = start; i <= end; i++) list[j++] = list[i];
+        }
+        list.shrink(list.size() - j);
+    }
+    // Takes the second literal out of the first class.
+    void dropSecond() {
+        int end = 1;
+        while (classes[end] != lit_Undef) end++;
+        for (int i = 1; i < classes.size() - 1; i++) classes[i] = classes[i + 1];
+        classes.pop();
+        if (end == 2) {
+            // The class was the pair: its first literal alone goes too.
+            for (int i = 0; i < classes.size() - 2; i++) classes[i] = classes[i + 2];
+            classes.shrink(2);
+        }
+    }
 };
 
 } // namespace
@@ -103,36 +232,45 @@ void ModernSearch::sweepEnvironment(Var x, const Vec<int>& first, const Vec<int>
     }
 }
 
-// The clauses of an environment in its own variables, each ended by lit_Undef, and per literal
-// the clauses it is in; whether a model of them stays one with a variable flipped.
-struct EnvironmentClauses {
+// A unit found by sweeping, fixed at level 0 (in the proof). Before the search, propagation is
+// left to the root's simplification. False when the problem is unsatisfiable.
+bool ModernSearch::sweptUnit(Lit p) {
+    S.stats.swept_units++;
+    if (!sweep_before_search) return fixByProbing(p);
+    if (S.value(p) == l_True) return true;
+    Vec<Lit> unit;
+    unit.push(p);
+    S.proofAdd(unit);
+    if (S.bind(p)) return true;
+    S.proofEmpty(nullptr);
+    return false;
+}
+
+// p and q found equal: two binary clauses for the substitution, problem clauses before the
+// search and learnt ones of the core during it.
+void ModernSearch::sweptEquivalence(Lit p, Lit q) {
+    S.stats.swept_equivalences++;
+    sweep_merged[var(q)] = 1;
+    if (!sweep_before_search) {
+        addProbeBinary(~p, q);
+        addProbeBinary(p, ~q);
+        return;
+    }
     Vec<Lit> lits;
-    Vec<Vec<int>> occurs; // by literal code: the start of each clause in lits
-    Vec<int> true_count;  // by clause start, under the last model
-
-    void count(const Environment& env) {
-        true_count.clear();
-        true_count.growTo(lits.size(), 0);
-        for (int i = 0, start = 0; i < lits.size(); i++) {
-            if (lits[i] == lit_Undef) {
-                start = i + 1;
-                continue;
-            }
-            true_count[start] += env.holds(lits[i]);
-        }
+    for (int side = 0; side < 2; side++) {
+        lits.clear();
+        lits.push(side == 0 ? ~p : p);
+        lits.push(side == 0 ? q : ~q);
+        S.proofAdd(lits);
+        Clause* c = nullptr;
+        mustHold(Clause::buildClause(S, lits, &c));
+        S.constraints.push(c);
     }
-    // Whether the true literal l may become false: every clause it is in has another true one.
-    bool flippable(Lit l) const {
-        const Vec<int>& os = occurs[index(l)];
-        for (int i = 0; i < os.size(); i++)
-            if (true_count[os[i]] < 2) return false;
-        return true;
-    }
-};
+}
 
-// Sweeps the first of vars: a unit or an equivalence found, as clauses at level 0 (the proof has
-// them). False when the problem is unsatisfiable.
-bool ModernSearch::sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses) {
+// Sweeps the environment of vars[0]: its backbone, then its classes of equal literals, until the
+// round's budget is spent. False when the problem is unsatisfiable.
+bool ModernSearch::sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses, int64_t budget) {
     Environment env(S, vars);
     EnvironmentClauses ec;
     ec.occurs.growTo(2 * vars.size());
@@ -158,71 +296,66 @@ bool ModernSearch::sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses) 
         if (d != nullptr) env.sub.constraints.push(d);
     }
     sweep_ticks += ec.lits.size();
+    int64_t inspects = 0; // the small solver's, counted into sweep_ticks so far
+    auto spent = [&]() {
+        sweep_ticks += env.sub.stats.inspects - inspects;
+        inspects = env.sub.stats.inspects;
+        return sweep_ticks >= budget;
+    };
+    // A solve; l_True after its model has refined the candidates.
+    Candidates candidates;
+    auto solve = [&](Lit a, Lit b) {
+        TruthValue result = env.solve(a, b);
+        if (result == l_True) {
+            ec.count(env);
+            sweep_ticks += ec.lits.size();
+            candidates.refine(env, ec);
+        }
+        return result;
+    };
     TruthValue first = env.solve(lit_Undef, lit_Undef);
     if (first == l_False) {
         S.ok = false;
         S.proofEmpty(nullptr);
         return false;
     }
-    if (first == l_Undef) return true;
-    Lit xl = env.holds(Lit(0, false)) ? Lit(0, false) : Lit(0, true);
-    Vec<Lit> candidates;
-    for (int v = 1; v < vars.size(); v++)
-        candidates.push(env.holds(Lit(v, false)) ? Lit(v, false) : Lit(v, true));
-    // Each model keeps the candidates whose values follow x's there, and in the models that
-    // flipping one variable gives; false when x itself flips, which leaves none.
-    auto refine = [&]() {
-        bool x_true = env.holds(xl);
-        ec.count(env);
-        Lit x_now = x_true ? xl : ~xl;
-        if (ec.flippable(x_now)) {
-            candidates.clear();
-            return false;
-        }
-        int j = 0;
-        for (int i = 0; i < candidates.size(); i++) {
-            Lit y = candidates[i];
-            bool y_true = env.holds(y);
-            if (y_true == x_true && !ec.flippable(y_true ? y : ~y)) candidates[j++] = y;
-        }
-        candidates.shrink(candidates.size() - j);
+    if (first == l_Undef) {
+        spent();
         return true;
-    };
-    sweep_ticks += ec.lits.size();
-    if (!refine()) return true;
-    TruthValue other = env.solve(~xl, lit_Undef);
-    bool found = false;
-    if (other == l_False) {
-        S.stats.swept_units++;
-        found = true;
-        if (!fixByProbing(env.mainLit(xl))) return false;
-    } else if (other == l_True && refine()) {
-        for (int i = 0; i < candidates.size() && !found; i++) {
-            Lit yl = candidates[i];
-            TruthValue a = env.solve(xl, ~yl);
-            if (a == l_True) refine();
-            if (a != l_False) continue;
-            TruthValue b = env.solve(~xl, yl);
-            if (b == l_True) refine();
-            if (b != l_False) continue;
-            Lit p = env.mainLit(xl), q = env.mainLit(yl);
-            sweep_merged[var(q)] = 1;
-            addProbeBinary(~p, q);
-            addProbeBinary(p, ~q);
-            S.stats.swept_equivalences++;
-            found = true;
-        }
     }
-    sweep_ticks += env.sub.stats.inspects;
+    ec.count(env);
+    sweep_ticks += ec.lits.size();
+    candidates.start(env, ec, sweep_merged);
+    // Each candidate is taken out before its solve, whose model refines the others.
+    while (candidates.backbone.size() > 0 && !spent()) {
+        Lit l = candidates.backbone.last();
+        candidates.backbone.pop();
+        if (solve(~l, lit_Undef) != l_False) continue;
+        env.add(l, lit_Undef);
+        if (!sweptUnit(env.mainLit(l))) return false;
+    }
+    candidates.dropFixed(env);
+    while (candidates.classes.size() > 0 && !spent()) {
+        Lit a = candidates.classes[0], b = candidates.classes[1];
+        TruthValue r = solve(a, ~b);
+        if (r == l_True) continue;
+        if (r == l_False) r = solve(~a, b);
+        if (r == l_True) continue;
+        if (r == l_False) {
+            env.add(~a, b);
+            env.add(a, ~b);
+            sweptEquivalence(env.mainLit(a), env.mainLit(b));
+        }
+        candidates.dropSecond();
+    }
+    spent();
     return true;
 }
 
-bool ModernSearch::sweep(const Vec<Lit>& frozen) {
-    KS_CHECK("solver", S.decisionLevel() == 0);
+// A round over the variables from the cursor on, within budget ticks; gives the units and
+// equivalences found.
+int64_t ModernSearch::sweepRound(int64_t budget) {
     int n = S.varCount();
-    sweep_ticks = 0;
-    int64_t budget =
-        sweep_rounds.budget(S.stats.inspects, sweep_start_effort * 2 * S.constraints.size());
     // The occurrences of each variable in the problem clauses (the other kinds are left out), in
     // one block.
     Vec<int> first, occurs;
@@ -256,23 +389,53 @@ bool ModernSearch::sweep(const Vec<Lit>& frozen) {
     Vec<Var> vars;
     Vec<int> clauses;
     int done = 0;
+    // The variables in most clauses first: their environments hold the most gates, and those
+    // merged first make the environments of the others smaller (on longmult15 122 units and
+    // equivalences in the first round against 28 in the order of the variables).
+    Vec<Var> order;
+    for (Var y = 0; y < n; y++) order.push(y);
+    std::stable_sort(order.data, order.data + n, [&](Var a, Var b) {
+        return first[a + 1] - first[a] > first[b + 1] - first[b];
+    });
     for (; done < n && S.ok && sweep_ticks < budget; done++) {
-        Var x = (sweep_cursor + done) % n;
+        Var x = order[(sweep_cursor + done) % n];
         if (S.value(x) != l_Undef || isEliminated(x) || sweep_merged[x] || first[x] == first[x + 1])
             continue;
         sweepEnvironment(x, first, occurs, vars, clauses);
-        bool ok = vars.size() < 2 || sweepVariable(vars, clauses);
+        bool ok = vars.size() < 2 || sweepVariable(vars, clauses, budget);
         for (int i = 0; i < vars.size(); i++) sweep_var_index[vars[i]] = -1;
         for (int i = 0; i < clauses.size(); i++) sweep_clause_mark[clauses[i]] = 0;
         if (!ok) break;
     }
     sweep_cursor = (sweep_cursor + done) % std::max(n, 1);
     int64_t found = S.stats.swept_equivalences + S.stats.swept_units - before;
-    sweep_rounds.done(S.stats.inspects, sweep_ticks, 2 * n, found > 0);
     if (S.verbosity >= 1)
         std::printf("%sModern -- swept %d variables: %" PRId64
                     " units and equivalences (ticks %" PRId64 ")\n",
                     S.line_prefix, done, found, sweep_ticks);
+    return found;
+}
+
+// A round before elimination, with every watch in the Solver's lists, on the first round's
+// budget; gives the units and equivalences found (S.ok false when the problem is unsatisfiable).
+int64_t ModernSearch::sweepAtStart() {
+    sweep_ticks = 0;
+    sweep_rounds.budget(S.stats.inspects, 0);
+    sweep_before_search = true;
+    int64_t found = sweepRound(sweep_start_effort * 2 * S.constraints.size());
+    sweep_before_search = false;
+    sweep_rounds.done(S.stats.inspects, sweep_ticks, 2 * S.varCount(), found > 0);
+    if (S.ok) S.simplifyAtRoot();
+    return found;
+}
+
+bool ModernSearch::sweep(const Vec<Lit>& frozen) {
+    KS_CHECK("solver", S.decisionLevel() == 0);
+    sweep_ticks = 0;
+    int64_t budget =
+        sweep_rounds.budget(S.stats.inspects, sweep_start_effort * 2 * S.constraints.size());
+    int64_t found = sweepRound(budget);
+    sweep_rounds.done(S.stats.inspects, sweep_ticks, 2 * S.varCount(), found > 0);
     if (!S.ok) return false;
     if (substitutable() && found > 0) return substitute(frozen);
     return true;
