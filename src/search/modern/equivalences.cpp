@@ -287,17 +287,17 @@ bool ModernSearch::substituteAtStart(const Vec<Lit>& frozen) {
 }
 
 // At the first solve, before elimination: substitution and congruence, then rounds of sweeping,
-// each followed by them again. What one round merges makes gates congruent and the environments
-// of the next round smaller, so that it finds what the last could not: on longmult15 122, 47,
-// 30, 48, 58 ... units and equivalences in the rounds, and 7,071 conflicts after them instead of
-// 100,085 after one round. The rounds stop as those of congruence do, once one finds fewer than
-// a share of the first's.
+// each followed by them again, on the start's budget of ticks. What one round merges makes gates
+// congruent and the environments of the next round smaller, so that it finds what the last could
+// not (on longmult15 124, 47, 30, 48, 56 ... units and equivalences in the rounds, 28,979
+// conflicts after sixteen rounds against 100,085 after one). The rounds stop as those of
+// congruence do, once one finds fewer than a share of the first's.
 bool ModernSearch::equivalencesAtStart(const Vec<Lit>& frozen) {
     if (S.settings.substitute && !substituteAtStart(frozen)) return false;
     if (!S.settings.sweep) return true;
-    int64_t first_found = 0;
-    for (int round = 0; round < sweep_start_rounds; round++) {
-        int64_t found = sweepAtStart();
+    int64_t first_found = 0, left = sweepStartBudget();
+    for (int round = 0; round < sweep_start_rounds && left > 0; round++) {
+        int64_t found = sweepAtStart(left);
         if (!S.ok) return false;
         if (found == 0) break;
         if (S.settings.substitute && !substituteAtStart(frozen)) return false;

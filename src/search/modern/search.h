@@ -203,10 +203,12 @@ class ModernSearch final : public Searcher {
     // sweep.cpp
     // At level 0 during a solve: units and equivalences that the clauses around each variable
     // imply, on a budget of ticks; then substitution, when it may run. False when the problem is
-    // unsatisfiable.
+    // unsatisfiable. Before elimination, sweepAtStart runs a round on the start's budget
+    // (sweepStartBudget), of which left keeps what is not spent.
     bool sweepDue() const;
     bool sweep(const Vec<Lit>& frozen);
-    int64_t sweepAtStart();
+    int64_t sweepStartBudget() const;
+    int64_t sweepAtStart(int64_t& left);
     int64_t sweepRound(int64_t budget);
     void sweepEnvironment(Var x, const Vec<int>& first, const Vec<int>& occurs, Vec<Var>& vars,
                           Vec<int>& clauses);

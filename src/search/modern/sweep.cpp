@@ -21,8 +21,10 @@
 
 namespace kindsat {
 
-// The first round, before any search, may spend this many ticks per watch of the problem.
+// A round before the search may spend this many ticks per watch of the problem, and all of
+// them together so many rounds' worth.
 constexpr int64_t sweep_start_effort = 200;
+constexpr int64_t sweep_start_rounds_effort = 1;
 // The environment of a variable: clauses reached in this many steps, at most so many clauses
 // and variables; and the conflicts each of its solves may take.
 constexpr int sweep_depth = 2;
@@ -95,8 +97,28 @@ struct Environment {
 // the clauses it is in; whether a model of them stays one with a variable flipped.
 struct EnvironmentClauses {
     Vec<Lit> lits;
-    Vec<Vec<int>> occurs; // by literal code: the start of each clause in lits
-    Vec<int> true_count;  // by clause start, under the last model
+    // By literal code, in one block: the start of each clause in lits, those of literal l from
+    // first[l] to first[l + 1].
+    Vec<int> first, occurs;
+    Vec<int> true_count; // by clause start, under the last model
+
+    void index(int vars) {
+        first.growTo(2 * vars + 1, 0);
+        for (int i = 0; i < lits.size(); i++)
+            if (lits[i] != lit_Undef) first[lits[i].code + 1]++;
+        for (int l = 0; l < 2 * vars; l++) first[l + 1] += first[l];
+        occurs.growTo(first[2 * vars], 0);
+        Vec<int> fill;
+        fill.growTo(2 * vars, 0);
+        for (int i = 0, start = 0; i < lits.size(); i++) {
+            if (lits[i] == lit_Undef) {
+                start = i + 1;
+                continue;
+            }
+            int l = lits[i].code;
+            occurs[first[l] + fill[l]++] = start;
+        }
+    }
 
     void count(const Environment& env) {
         true_count.clear();
@@ -111,9 +133,8 @@ struct EnvironmentClauses {
     }
     // Whether the true literal l may become false: every clause it is in has another true one.
     bool flippable(Lit l) const {
-        const Vec<int>& os = occurs[index(l)];
-        for (int i = 0; i < os.size(); i++)
-            if (true_count[os[i]] < 2) return false;
+        for (int i = first[l.code]; i < first[l.code + 1]; i++)
+            if (true_count[occurs[i]] < 2) return false;
         return true;
     }
 };
@@ -273,7 +294,6 @@ void ModernSearch::sweptEquivalence(Lit p, Lit q) {
 bool ModernSearch::sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses, int64_t budget) {
     Environment env(S, vars);
     EnvironmentClauses ec;
-    ec.occurs.growTo(2 * vars.size());
     Vec<Lit> lits;
     for (int i = 0; i < clauses.size(); i++) {
         Clause* c = static_cast<Clause*>(S.constraints[clauses[i]]);
@@ -285,16 +305,13 @@ bool ModernSearch::sweepVariable(const Vec<Var>& vars, const Vec<int>& clauses, 
             if (S.value(l) == l_Undef) lits.push(Lit(sweep_var_index[var(l)], sign(l)));
         }
         if (satisfied) continue;
-        int start = ec.lits.size();
-        for (int k = 0; k < lits.size(); k++) {
-            ec.lits.push(lits[k]);
-            ec.occurs[index(lits[k])].push(start);
-        }
+        for (int k = 0; k < lits.size(); k++) ec.lits.push(lits[k]);
         ec.lits.push(lit_Undef);
         Clause* d = nullptr;
         if (!Clause::buildClause(env.sub, lits, &d)) env.sub.ok = false;
         if (d != nullptr) env.sub.constraints.push(d);
     }
+    ec.index(vars.size());
     sweep_ticks += ec.lits.size();
     int64_t inspects = 0; // the small solver's, counted into sweep_ticks so far
     auto spent = [&]() {
@@ -416,13 +433,20 @@ int64_t ModernSearch::sweepRound(int64_t budget) {
     return found;
 }
 
-// A round before elimination, with every watch in the Solver's lists, on the first round's
-// budget; gives the units and equivalences found (S.ok false when the problem is unsatisfiable).
-int64_t ModernSearch::sweepAtStart() {
+int64_t ModernSearch::sweepStartBudget() const {
+    return sweep_start_rounds_effort * sweep_start_effort * 2 * S.constraints.size();
+}
+
+// A round before elimination, with every watch in the Solver's lists, on a round's budget or what
+// is left of the start's, which it takes its ticks from; gives the units and equivalences found
+// (S.ok false when the problem is unsatisfiable).
+int64_t ModernSearch::sweepAtStart(int64_t& left) {
     sweep_ticks = 0;
     sweep_rounds.budget(S.stats.inspects, 0);
     sweep_before_search = true;
-    int64_t found = sweepRound(sweep_start_effort * 2 * S.constraints.size());
+    int64_t found =
+        sweepRound(std::min(left, sweep_start_effort * 2 * int64_t(S.constraints.size())));
+    left -= sweep_ticks;
     sweep_before_search = false;
     sweep_rounds.done(S.stats.inspects, sweep_ticks, 2 * S.varCount(), found > 0);
     if (S.ok) S.simplifyAtRoot();

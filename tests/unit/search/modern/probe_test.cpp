@@ -67,6 +67,25 @@ TEST(Sweep, FindsEquivalentGateOutputs) {
     m.search.returnClauseWatches();
 }
 
+// Before the search: 3 and 4 are both 1 & 2, so 5 = 3 | ~4 is true. The environment is that of
+// 1, in the most clauses, so the pair it finds does not name it; both go in as problem clauses.
+TEST(Sweep, BeforeTheSearchFixesUnitsAndAddsProblemClauses) {
+    Modern m("-3 1 0 -3 2 0 3 -1 -2 0 -4 1 0 -4 2 0 4 -1 -2 0 -5 3 -4 0 5 -3 0 5 4 0 "
+             "1 2 6 0 1 -2 7 0 -1 2 8 0");
+    std::set<V> expected = m.clauses();
+    int64_t left = m.search.sweepStartBudget();
+    EXPECT_GT(m.search.sweepAtStart(left), 0);
+    EXPECT_EQ(sortedAssigned(m), V{5});
+    expected.insert({-4, 3});
+    expected.insert({-3, 4});
+    // The clauses of 5 may go with it.
+    std::set<V> clauses = m.clauses();
+    for (const V& c : expected)
+        if (std::count(c.begin(), c.end(), 5) + std::count(c.begin(), c.end(), -5) == 0) {
+            EXPECT_TRUE(clauses.count(c)) << c[0] << " " << c[1];
+        }
+}
+
 // Probing, sweeping and substitution on random problems: every verdict is the brute force's and
 // every model holds. Without variables a round costs nothing, and the next is still due later.
 TEST(Probe, SolvesRandomProblemsRight) {
