@@ -352,19 +352,26 @@ TEST_P(CheckedProof, FactoringIsVerified) {
 
 TEST_P(CheckedProof, CorpusProblemsAreVerified) {
     if (!haveCorpus()) GTEST_SKIP() << corpus_needed;
+    auto check = [&](const char* name, std::vector<std::string> args) {
+        SCOPED_TRACE(std::string(name) + " " + args[0]);
+        std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
+        TempFile proof("", ".proof");
+        args.insert(args.begin(), path);
+        args.push_back("--proof=" + proof.path());
+        args.push_back("--proof-format=" + formats()[0]);
+        RunResult r = runKindsat(args);
+        EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
+        EXPECT_EQ(proofVerdict(path, proof.path(), formats()[0]), verified);
+    };
     // add128 and prime65537 vivify learnt and problem clauses.
     for (const char* name :
          {"aim/aim-100-1_6-no-1.cnf", "crafted-cadical/add128.cnf",
           "crafted-cadical/prime65537.cnf", "crafted-kissat/xor5.cnf", "dubois/dubois20.cnf"})
-        for (const char* search : searches) {
-            SCOPED_TRACE(std::string(name) + " " + search);
-            std::string path = std::string(KINDSAT_CORPUS_DIR) + "/" + name;
-            TempFile proof("", ".proof");
-            RunResult r = runKindsat({path, std::string("--search=") + search,
-                                      "--proof=" + proof.path(), "--proof-format=" + formats()[0]});
-            EXPECT_EQ(readReport(r.out).verdict, Verdict::Unsatisfiable);
-            EXPECT_EQ(proofVerdict(path, proof.path(), formats()[0]), verified);
-        }
+        for (const char* search : searches) check(name, {std::string("--search=") + search});
+    // Sweeping before elimination fixes dozens of units on barrel6 (in DRAT: the pseudo-Boolean
+    // checker takes seconds more on it).
+    if (!pseudoBoolean())
+        check("g2sat/cmu-bmc-barrel6.cnf", {"--search=modern", "--sweep=on", "--substitute=on"});
 }
 
 // A short differential run: random problems of every kind, with repeated literals, literals
