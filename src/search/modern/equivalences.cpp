@@ -290,8 +290,10 @@ bool ModernSearch::substituteAtStart(const Vec<Lit>& frozen) {
 // each followed by them again, on the start's budget of ticks. What one round merges makes gates
 // congruent and the environments of the next round smaller, so that it finds what the last could
 // not (on longmult15 124, 47, 30, 48, 56 ... units and equivalences in the rounds, 28,979
-// conflicts after sixteen rounds against 100,085 after one). The rounds stop as those of
-// congruence do, once one finds fewer than a share of the first's.
+// conflicts after sixteen rounds against 100,085 after one); but on hardware model checking the
+// rounds cost more than they save, so the budget is one round's worth, and later rounds run where
+// a round sweeps every variable for less. The rounds stop as those of congruence do, once one
+// finds fewer than a share of the first's.
 bool ModernSearch::equivalencesAtStart(const Vec<Lit>& frozen) {
     if (S.settings.substitute && !substituteAtStart(frozen)) return false;
     if (!S.settings.sweep) return true;

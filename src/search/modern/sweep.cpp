@@ -82,7 +82,8 @@ struct Environment {
         return sat ? l_True : l_False;
     }
     bool holds(Lit l) const { return sub.model[var(l)] == (sign(l) ? l_False : l_True); }
-    // A clause of the environment learnt in the main solver too, so that later solves use it.
+    // A unit or binary clause found (b lit_Undef for a unit), given to the small solver too so
+    // that its later solves use it.
     void add(Lit a, Lit b) {
         Vec<Lit> clause;
         clause.push(a);
@@ -442,7 +443,7 @@ int64_t ModernSearch::sweepStartBudget() const {
 // (S.ok false when the problem is unsatisfiable).
 int64_t ModernSearch::sweepAtStart(int64_t& left) {
     sweep_ticks = 0;
-    sweep_rounds.budget(S.stats.inspects, 0);
+    sweep_rounds.budget(S.stats.inspects, 0); // the rounds of the search take their share after
     sweep_before_search = true;
     int64_t found =
         sweepRound(std::min(left, sweep_start_effort * 2 * int64_t(S.constraints.size())));
