@@ -297,14 +297,19 @@ bool ModernSearch::substituteAtStart(const Vec<Lit>& frozen) {
 bool ModernSearch::equivalencesAtStart(const Vec<Lit>& frozen) {
     if (S.settings.substitute && !substituteAtStart(frozen)) return false;
     if (!S.settings.sweep) return true;
-    int64_t first_found = 0, left = sweepStartBudget();
+    // A round's yield: the variables it fixed and those substituted after it. Equivalences that
+    // substitution cannot use (of frozen variables, or of those that recovered lines keep) would
+    // be found again round after round.
+    int64_t first_yield = 0, left = sweepStartBudget();
     for (int round = 0; round < sweep_start_rounds && left > 0; round++) {
+        int64_t before = S.stats.substituted + S.assignedCount();
         int64_t found = sweepAtStart(left);
         if (!S.ok) return false;
-        if (found == 0) break;
-        if (S.settings.substitute && !substituteAtStart(frozen)) return false;
-        if (round == 0) first_found = found;
-        if (found * congruence_tail < first_found) break;
+        if (found == 0 || !S.settings.substitute) break;
+        if (!substituteAtStart(frozen)) return false;
+        int64_t yield = S.stats.substituted + S.assignedCount() - before;
+        if (round == 0) first_yield = yield;
+        if (yield == 0 || yield * congruence_tail < first_yield) break;
     }
     return true;
 }
