@@ -66,6 +66,29 @@ int Portfolio::members() const { return int(state->engines.size()); }
 KINDSAT_KINDS(KINDSAT_PORTFOLIO_ADD)
 #undef KINDSAT_PORTFOLIO_ADD
 
+Error Portfolio::readProblem(const std::string& path) {
+    State& st = *state;
+    st.verdict = Verdict::Unknown;
+    if (path == "-")
+        return {ErrorCode::ProblemFile, "A portfolio reads a named file, not standard input"};
+    std::vector<Error> errors(st.engines.size());
+    race(
+        members(),
+        [&](int member) {
+            errors[size_t(member)] = st.engines[size_t(member)].readProblem(path);
+            return false;
+        },
+        [](int) {});
+    // Member 0's error, or one member's alone (memory ran out, or the file changed meanwhile).
+    for (const Error& e : errors)
+        if (e) return e;
+    return {};
+}
+
+int Portfolio::maxVariable() const { return state->engines[0].maxVariable(); }
+
+int64_t Portfolio::constraintCount() const { return state->engines[0].constraintCount(); }
+
 Error Portfolio::assume(int lit) {
     state->verdict = Verdict::Unknown;
     state->assumptions.push_back(lit);
@@ -150,6 +173,12 @@ void Portfolio::interrupt() {
 void Portfolio::clearInterrupt() {
     state->interrupted.store(false);
     for (Engine& engine : state->engines) engine.clearInterrupt();
+}
+
+Error Portfolio::setPhase(int lit) {
+    if (Error e = state->engines[0].setPhase(lit)) return e;
+    for (size_t k = 1; k < state->engines.size(); k++) mustHold(!state->engines[k].setPhase(lit));
+    return {};
 }
 
 Error Portfolio::setOption(std::string_view name, double value) {
