@@ -59,7 +59,8 @@ class KINDSAT_API Portfolio {
     };
     Sharing sharing() const;
 
-    // Asked by every member after each of its conflicts, never by two at once.
+    // Asked by every member after each of its conflicts, never by two at once; true stops every
+    // member's solve.
     void setTerminate(std::function<bool()> stop);
     void interrupt();
     void clearInterrupt();

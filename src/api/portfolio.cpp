@@ -25,6 +25,7 @@ struct Portfolio::State {
     std::atomic<bool> interrupted{false};
     std::function<bool()> stop;
     std::mutex stop_lock;
+    std::atomic<bool> stop_said{false}; // stop answered true in this solve: every member stops
 
     explicit State(int members) : engines(size_t(members)), exchange(members, max_number) {}
     void connect(int member);
@@ -98,6 +99,7 @@ Error Portfolio::assume(int lit) {
 Verdict Portfolio::solve() {
     State& st = *state;
     std::vector<Verdict> verdicts(st.engines.size(), Verdict::Unknown);
+    st.stop_said.store(false);
     st.winner = race(
         members(),
         [&](int member) {
@@ -159,8 +161,11 @@ void Portfolio::setTerminate(std::function<bool()> stop) {
             continue;
         }
         engine.setTerminate([&st] {
+            if (st.stop_said.load(std::memory_order_relaxed)) return true;
             std::lock_guard<std::mutex> guard(st.stop_lock);
-            return st.stop();
+            if (!st.stop()) return false;
+            st.stop_said.store(true);
+            return true;
         });
     }
 }
