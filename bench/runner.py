@@ -214,6 +214,21 @@ def solve(cmd, timeout, kindsat=False, checker=None, problem=None):
                 os.remove(out_path + suffix)
 
 
+def solve_mallob(mallob, processes, threads, path, timeout, checker, kind_lines="native"):
+    """One run of Mallob with kindsat (integrations/mallob/solve.sh, Mallob's folder built by
+    build.sh) with processes x threads solvers, each reading the kind lines itself (kind_lines
+    native) or Mallob's CNF translation (cnf); the model checked as solve() checks one. Mallob
+    stops itself at the limit: a run without an answer by then is a timeout."""
+    solve_sh = os.path.join(ROOT, "integrations", "mallob", "solve.sh")
+    os.environ["KINDSAT_KIND_LINES"] = kind_lines
+    # A few seconds past the limit cover Mallob's start and end.
+    r = solve([solve_sh, mallob, str(processes), path, "-t=%d" % threads, "-T=%g" % timeout], timeout + 10,
+              False, checker, path)
+    if r.status in ("ok", "error") and r.wall >= timeout and (r.verdict is None or r.wall > timeout):
+        r.status, r.verdict = "timeout", None
+    return r
+
+
 def wrong(verdicts, expected):
     """The names whose verdict is wrong, out of {name: verdict}: those that differ from the
     expected verdict, else all of them when they disagree with each other."""

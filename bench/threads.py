@@ -33,8 +33,6 @@ import hard
 import problems
 import runner
 
-SOLVE_SH = os.path.join(runner.ROOT, "integrations", "mallob", "solve.sh")
-
 STRUCTURED = "sc21,satrace2015,industrial2"
 
 
@@ -86,14 +84,10 @@ def main():
         path = p.paths["cnf"]
         if solver == "mallob":
             processes, threads = (1, 1) if n == 1 else (2, n // 2)
-            # Mallob stops itself at its limit; a few seconds more cover its start and end.
-            r = runner.solve([SOLVE_SH, args.mallob, str(processes), path, "-t=%d" % threads,
-                              "-T=%g" % args.timeout], args.timeout + 10, False, paths["kindsat-check"], path)
+            r = runner.solve_mallob(args.mallob, processes, threads, path, args.timeout, paths["kindsat-check"])
         else:
             r = runner.solve([paths["kindsat"], path, "--search=modern", "--threads=%d" % n], args.timeout,
                              True, paths["kindsat-check"], path)
-        if r.wall is not None and r.wall > args.timeout and r.status == "ok":
-            r.status, r.verdict = "timeout", None
         exported, imported, filtered, sharing = shared_counts((r.behaviour or {}).get("portfolio"))
         row = {"family": p.family.removeprefix("corpus/"), "problem": p.name, "solver": "%s-%d" % (solver, n),
                "wall_s": "%.3f" % r.wall, "cpu_s": "%.2f" % (r.cpu or 0), "maxrss_kb": r.maxrss_kb or "",
