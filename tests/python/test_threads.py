@@ -67,7 +67,7 @@ def test_answers_agree_with_brute_force_under_assumptions(seed):
 
 def test_read_gives_every_member_the_kind_lines(tmp_path):
     path = tmp_path / "problem.cnf"
-    path.write_text("xatmost 1 1 2 3 0\nxxor 1 2 0\n1 2 0\n-1 0\n")
+    path.write_text("xatmost 1 1 2 3 0\nxxor 1 -2 0\n1 2 0\n-1 0\n")
     s = kindsat.read(str(path), threads=4)
     assert (s.threads, s.nof_vars(), s.nof_clauses()) == (4, 3, 4)
     assert s.solve() is True
