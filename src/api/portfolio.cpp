@@ -73,13 +73,13 @@ Error Portfolio::readProblem(const std::string& path) {
     if (path == "-")
         return {ErrorCode::ProblemFile, "A portfolio reads a named file, not standard input"};
     std::vector<Error> errors(st.engines.size());
+    auto read = [&](int member) {
+        errors[size_t(member)] = st.engines[size_t(member)].readProblem(path);
+        return false;
+    };
+    // A member the system gives no thread reads on the caller's.
     race(
-        members(),
-        [&](int member) {
-            errors[size_t(member)] = st.engines[size_t(member)].readProblem(path);
-            return false;
-        },
-        [](int) {});
+        members(), read, [](int) {}, read);
     // Member 0's error, or one member's alone (memory ran out, or the file changed meanwhile).
     for (const Error& e : errors)
         if (e) return e;
