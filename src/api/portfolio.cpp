@@ -163,9 +163,9 @@ void Portfolio::setTerminate(std::function<bool()> stop) {
         engine.setTerminate([&st] {
             if (st.stop_said.load(std::memory_order_relaxed)) return true;
             std::lock_guard<std::mutex> guard(st.stop_lock);
-            if (!st.stop()) return false;
-            st.stop_said.store(true);
-            return true;
+            // Another member may have been told true while this one waited for the lock.
+            if (!st.stop_said.load() && st.stop()) st.stop_said.store(true);
+            return st.stop_said.load();
         });
     }
 }
