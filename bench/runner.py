@@ -173,8 +173,8 @@ class Result:
 
 def solve(cmd, timeout, kindsat=False, checker=None, problem=None):
     """Runs a solver (kindsat when kindsat is set, else a peer that prints an s line) once;
-    checker is kindsat-check, which reads the problem and kindsat's report as kindsat does,
-    or None to leave the models unchecked."""
+    checker is kindsat-check, which reads the problem and kindsat's report (or a peer's s and v
+    lines) as kindsat does, or None to leave the models unchecked."""
     os.makedirs(os.path.join(TMP, "out"), exist_ok=True)
     fd, out_path = tempfile.mkstemp(suffix=".out", dir=os.path.join(TMP, "out"))
     os.close(fd)
@@ -196,22 +196,37 @@ def solve(cmd, timeout, kindsat=False, checker=None, problem=None):
                 r.status, r.note = "error", (err.splitlines() or ["exit %d" % code])[0]
             elif r.verdict is None:
                 r.status, r.note = "error", "no verdict line"
-            elif checker and r.verdict == "SAT":
-                check = subprocess.run([checker, problem, out_path], capture_output=True, text=True)
-                if check.returncode != 0:
-                    said = (check.stdout.strip() or check.stderr.strip() or "exit %d" % check.returncode).splitlines()[0]
-                    r.status, r.note = "badmodel", "fails kindsat-check: " + said[:200]
         else:
             words = [WORDS[l[2:].strip()] for l in text.splitlines() if l.startswith("s ") and l[2:].strip() in WORDS]
             r.verdict = words[-1] if words else None
             if r.verdict is None:
                 msg = (err or text.strip()).splitlines()
                 r.status, r.note = "error", msg[-1][:80] if msg else "exit %d" % code
+        if r.status == "ok" and checker and r.verdict == "SAT":
+            check = subprocess.run([checker, problem, out_path], capture_output=True, text=True)
+            if check.returncode != 0:
+                said = (check.stdout.strip() or check.stderr.strip() or "exit %d" % check.returncode).splitlines()[0]
+                r.status, r.note = "badmodel", "fails kindsat-check: " + said[:200]
         return r
     finally:
         for suffix in ("", ".err"):
             if os.path.exists(out_path + suffix):
                 os.remove(out_path + suffix)
+
+
+def solve_mallob(mallob, processes, threads, path, timeout, checker, kind_lines="native"):
+    """One run of Mallob with kindsat (integrations/mallob/solve.sh, Mallob's folder built by
+    build.sh) with processes x threads solvers, each reading the kind lines itself (kind_lines
+    native) or Mallob's CNF translation (cnf); the model checked as solve() checks one. Mallob
+    stops itself at the limit: a run without an answer by then is a timeout."""
+    solve_sh = os.path.join(ROOT, "integrations", "mallob", "solve.sh")
+    os.environ["KINDSAT_KIND_LINES"] = kind_lines
+    # A few seconds past the limit cover Mallob's start and end.
+    r = solve([solve_sh, mallob, str(processes), path, "-t=%d" % threads, "-T=%g" % timeout], timeout + 10,
+              False, checker, path)
+    if r.status in ("ok", "error") and r.wall >= timeout and (r.verdict is None or r.wall > timeout):
+        r.status, r.verdict = "timeout", None
+    return r
 
 
 def wrong(verdicts, expected):
@@ -303,7 +318,7 @@ def run_set(todo, command, timeout, checker, jobs, line):
     def one(item):
         solver, p = item
         cmd, path, kindsat = command(solver, p)
-        r = solve(cmd, timeout, kindsat, checker, path)
+        r = solve(cmd, timeout, kindsat, checker if kindsat else None, path)
         return {"family": p.family.removeprefix("corpus/"), "problem": p.name, "solver": solver,
                 "wall_s": "%.3f" % r.wall, "maxrss_kb": r.maxrss_kb or "", "verdict": r.verdict or "",
                 "status": r.status, "expected": p.expected or ""}

@@ -7,13 +7,17 @@ sharing, and the peak memory against N times one search's.
 
     python3 bench/threads.py [--set structured|hard] [--only a,b] [--threads 1,2,4,8]
                              [--timeout S] [--jobs N] [--min-seconds S] [--kindsat PATH]
-                             [--out PREFIX] [problems relative to the corpus ...]
+                             [--mallob DIR] [--out PREFIX] [problems relative to the corpus ...]
     python3 bench/threads.py --from RUNS.csv [--timeout S] [--min-seconds S] [--out PREFIX]
 
 The structured set is every problem of the corpus families sc21, satrace2015 and industrial2;
 the hard set is hard.py's. Problems named on the command line replace the set. Writes
 PREFIX-runs.csv as the runs finish, then PREFIX.csv (one row per run) and PREFIX-summary.md; every model is checked by kindsat-check and
-every verdict against the known one. --from makes the tables again from the rows of an earlier
+every verdict against the known one. With --mallob (a Mallob source folder built by
+integrations/mallob/build.sh) each N also runs Mallob with N kindsat solvers through
+integrations/mallob/solve.sh: one process for N = 1, else two processes of N/2 threads (rows
+mallob-N; their CPU time counts every process, their peak memory the largest one, and their
+conflicts and clauses are not read). --from makes the tables again from the rows of an earlier
 study (a PREFIX-runs.csv of one cut short, say), with the limit it ran under.
 """
 
@@ -47,6 +51,7 @@ def main():
     ap.add_argument("--threads", default="1,2,4,8")
     ap.add_argument("--min-seconds", type=float, default=10)
     ap.add_argument("--out", default=os.path.join(runner.RESULTS, "threads-" + datetime.date.today().isoformat()))
+    ap.add_argument("--mallob", help="a Mallob source folder built by integrations/mallob/build.sh")
     ap.add_argument("--from", dest="from_csv", help="the rows of an earlier study")
     ap.add_argument("problems", nargs="*")
     args = ap.parse_args()
@@ -56,12 +61,13 @@ def main():
         for r in rows:
             for k in ("conflicts", "exported", "imported", "filtered"):
                 r[k] = int(r[k]) if r[k] else ""
-        counts = sorted({int(r["solver"].split("-")[1]) for r in rows})
+        counts = sorted({int(r["solver"].split("-")[1]) for r in rows if r["solver"].startswith("threads-")})
+        args.mallob = args.mallob or any(r["solver"].startswith("mallob-") for r in rows)
         # A study cut short: the problems with a run for every N.
         runs = {}
         for r in rows:
             runs.setdefault((r["family"], r["problem"]), set()).add(r["solver"])
-        rows = [r for r in rows if len(runs[(r["family"], r["problem"])]) == len(counts)]
+        rows = [r for r in rows if len(runs[(r["family"], r["problem"])]) == len(counts) * (2 if args.mallob else 1)]
         return summarise(rows, counts, args)
     paths = runner.programs(args)
     counts = [int(n) for n in args.threads.split(",")]
@@ -74,12 +80,16 @@ def main():
         chosen = problems.corpus_problems(",".join(f for f in STRUCTURED.split(",") if only is None or f in only))
 
     def one(item):
-        n, p = item
+        solver, n, p = item
         path = p.paths["cnf"]
-        r = runner.solve([paths["kindsat"], path, "--search=modern", "--threads=%d" % n], args.timeout,
-                         True, paths["kindsat-check"], path)
+        if solver == "mallob":
+            processes, threads = (1, 1) if n == 1 else (2, n // 2)
+            r = runner.solve_mallob(args.mallob, processes, threads, path, args.timeout, paths["kindsat-check"])
+        else:
+            r = runner.solve([paths["kindsat"], path, "--search=modern", "--threads=%d" % n], args.timeout,
+                             True, paths["kindsat-check"], path)
         exported, imported, filtered, sharing = shared_counts((r.behaviour or {}).get("portfolio"))
-        row = {"family": p.family.removeprefix("corpus/"), "problem": p.name, "solver": "threads-%d" % n,
+        row = {"family": p.family.removeprefix("corpus/"), "problem": p.name, "solver": "%s-%d" % (solver, n),
                "wall_s": "%.3f" % r.wall, "cpu_s": "%.2f" % (r.cpu or 0), "maxrss_kb": r.maxrss_kb or "",
                "verdict": r.verdict or "", "status": r.status, "expected": p.expected or "",
                "conflicts": (r.behaviour or {}).get("conflicts", ""), "exported": int(exported), "imported": int(imported), "filtered": int(filtered),
@@ -92,7 +102,7 @@ def main():
 
     # Each problem's runs one after the other, so that they see the machine alike. The rows go
     # to PREFIX-runs.csv as they finish, so that a study cut short keeps what it measured.
-    todo = [(n, p) for p in chosen for n in counts]
+    todo = [(s, n, p) for p in chosen for s in ["threads"] + (["mallob"] if args.mallob else []) for n in counts]
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
     with open(args.out + "-runs.csv", "w", newline="") as f, concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         writer = None
@@ -108,10 +118,21 @@ def main():
 
 
 def summarise(rows, counts, args):
-    solvers = ["threads-%d" % n for n in counts]
-    text = (runner.par2_tables(rows, solvers, args.timeout) + "\n" + speedups(rows, counts, args) + "\n"
-            + sharing(rows, counts))
+    solvers = ["threads-%d" % n for n in counts] + (["mallob-%d" % n for n in counts] if args.mallob else [])
+    text = (runner.par2_tables(rows, solvers, args.timeout) + "\n" + machine_time(rows, solvers) + "\n"
+            + speedups(rows, counts, args) + "\n" + sharing(rows, counts))
     return runner.write_results(rows, args.out, text)
+
+
+def machine_time(rows, solvers):
+    """Per solver: the sums of wall and CPU time over its runs, timeouts at the time they ran."""
+    lines = ["| solver | wall sum (s) | CPU sum (s) | CPU / wall |", "|---|---:|---:|---:|"]
+    for s in solvers:
+        rs = [r for r in rows if r["solver"] == s]
+        wall = sum(float(r["wall_s"]) for r in rs)
+        cpu = sum(float(r["cpu_s"]) for r in rs)
+        lines.append("| %s | %.1f | %.1f | %.2f |" % (s, wall, cpu, cpu / wall if wall else 0))
+    return "\n".join(lines) + "\n"
 
 
 def speedups(rows, counts, args):

@@ -19,7 +19,13 @@ class Solver:
     Literals are nonzero integers: v is variable v, -v its negation (|v| <= 2**30).
     """
 
-    def __init__(self, search: str = "modern", bootstrap_with: Optional[Formula] = None) -> None: ...
+    def __init__(
+        self, search: str = "modern", bootstrap_with: Optional[Formula] = None, threads: int = 1
+    ) -> None:
+        """threads > 1 (0: one per core): that many modern searches at once, sharing clauses."""
+    @property
+    def threads(self) -> int:
+        """The searches that each solve runs at once."""
     def __enter__(self) -> Solver: ...
     def __exit__(self, *args: object) -> bool: ...
     def delete(self) -> None:
@@ -68,8 +74,9 @@ class Solver:
     def set_option(self, name: str, value: float) -> None:
         """A setting by its long option's name, as `kindsat --help` lists them."""
     def write_proof(self, path: str, text: bool = False) -> None:
-        """A DRAT proof, before the first constraint; complete once deleted."""
+        """A DRAT proof, before the first constraint, with threads=1; complete once deleted."""
     def supports_atmost(self) -> bool: ...
 
-def read(path: str, search: str = "modern") -> Solver:
-    """A new Solver holding the problem file at path ("-": standard input; compressed or not)."""
+def read(path: str, search: str = "modern", threads: int = 1) -> Solver:
+    """A new Solver holding the problem file at path ("-": standard input, not with threads;
+    compressed or not)."""

@@ -1,6 +1,7 @@
-// The Python module kindsat: a Solver in the shape of PySAT's, over kindsat::Engine, whose
-// atmost, xor and matrix constraints are lines of their own rather than clauses. Every method
-// is a few calls of the C++ API; the engine's errors become Python exceptions with its message.
+// The Python module kindsat: a Solver in the shape of PySAT's, over kindsat::Engine (or, with
+// threads, kindsat::Portfolio: the same calls), whose atmost, xor and matrix constraints are
+// lines of their own rather than clauses. Every method is a few calls of the C++ API; the
+// engine's errors become Python exceptions with its message.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -10,13 +11,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
+#include "kindsat/portfolio.h"
 #include "kindsat/solver.h"
 
 namespace py = pybind11;
 using kindsat::Engine;
 using kindsat::ErrorCode;
+using kindsat::Portfolio;
 using kindsat::Value;
 using kindsat::Verdict;
 
@@ -80,54 +85,90 @@ py::list literalList(const std::vector<int>& lits) {
 }
 
 class Solver {
+    // One of the two, both null once deleted.
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Portfolio> portfolio_;
+    bool solving_ = false; // while a thread solves without the GIL
+
+    // f(engine or portfolio), while the solver is there and not solving.
+    template <class F> decltype(auto) with(F&& f) {
+        if (!engine_ && !portfolio_) raise(PyExc_RuntimeError, "the solver was deleted");
+        if (solving_) raise(PyExc_RuntimeError, "the solver is solving in another thread");
+        if (portfolio_) return f(*portfolio_);
+        return f(*engine_);
+    }
+
   public:
-    explicit Solver(const std::string& search) : engine_(std::make_unique<Engine>()) {
-        if (search == "classic")
-            engine_->setSearch(kindsat::Search::Classic);
-        else if (search != "modern")
+    // threads 1 is one engine; more, or 0 for one per core, a portfolio of the modern search.
+    Solver(const std::string& search, int threads) {
+        if (search != "modern" && search != "classic")
             raise(PyExc_ValueError, "unknown search '" + search + "': 'modern' or 'classic'");
+        if (threads < 0) raise(PyExc_ValueError, "threads is 0 (one per core), 1 or more");
+        if (threads != 1 && search == "classic")
+            raise(PyExc_ValueError, "threads run the modern search, not 'classic'");
+        if (threads != 1) {
+            portfolio_ = std::make_unique<Portfolio>(threads);
+            return;
+        }
+        engine_ = std::make_unique<Engine>();
+        if (search == "classic") engine_->setSearch(kindsat::Search::Classic);
     }
 
     // Again after a delete does nothing.
     void remove() {
         if (solving_) raise(PyExc_RuntimeError, "the solver is solving in another thread");
         engine_.reset();
+        portfolio_.reset();
+    }
+
+    int threads() {
+        return with([](auto& e) {
+            if constexpr (std::is_same_v<decltype(e), Portfolio&>)
+                return e.members();
+            else
+                return 1;
+        });
     }
 
     void addClause(py::iterable lits) {
-        Engine& e = live();
-        readNumbers(lits, numbers_);
-        check(e.addClause(numbers_));
+        with([&](auto& e) {
+            readNumbers(lits, numbers_);
+            check(e.addClause(numbers_));
+        });
     }
 
     void appendFormula(py::object formula) {
-        Engine& e = live();
-        for (py::handle clause : clausesOf(formula)) {
-            readNumbers(clause, numbers_);
-            check(e.addClause(numbers_));
-        }
+        with([&](auto& e) {
+            for (py::handle clause : clausesOf(formula)) {
+                readNumbers(clause, numbers_);
+                check(e.addClause(numbers_));
+            }
+        });
     }
 
     // At most k of lits: an atmost line, or for k = 0 a matrix whose one row is all false (an
     // atmost line's bound cannot be 0). Below 0 nothing satisfies it.
     void addAtMost(py::iterable lits, long long k) {
-        Engine& e = live();
-        std::vector<int> given = numbersOf(lits);
-        atMostLine(e, given, k);
+        with([&](auto& e) {
+            std::vector<int> given = numbersOf(lits);
+            atMostLine(e, given, k);
+        });
     }
 
     // At least k of the distinct literals: at most (their count - k) of their negations.
     void addAtLeast(py::iterable lits, long long k) {
-        Engine& e = live();
-        std::vector<int> given = numbersOf(lits);
-        atLeastLine(e, given, k);
+        with([&](auto& e) {
+            std::vector<int> given = numbersOf(lits);
+            atLeastLine(e, given, k);
+        });
     }
 
     void addEquals(py::iterable lits, long long k) {
-        Engine& e = live();
-        std::vector<int> given = numbersOf(lits);
-        atMostLine(e, given, k);
-        atLeastLine(e, given, k);
+        with([&](auto& e) {
+            std::vector<int> given = numbersOf(lits);
+            atMostLine(e, given, k);
+            atLeastLine(e, given, k);
+        });
     }
 
     // An odd number of the distinct literals true: the xor with every occurrence of one
@@ -136,48 +177,50 @@ class Solver {
     // pair: it holds as its clause does (always) when the pairs are odd in number, never
     // otherwise; no literals at all, never.
     void addXor(py::iterable lits, bool odd) {
-        Engine& e = live();
-        readNumbers(lits, numbers_);
-        if (odd) {
-            std::vector<int> sorted = numbers_;
-            std::sort(sorted.begin(), sorted.end());
-            auto unpaired = std::find_if(numbers_.begin(), numbers_.end(), [&](int lit) {
-                return !std::binary_search(sorted.begin(), sorted.end(), -lit);
-            });
-            if (unpaired == numbers_.end()) {
-                check(e.addClause(numbers_));
-                sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-                if (sorted.size() % 4 == 0) check(e.addClause({})); // 2 literals per pair
-                return;
+        with([&](auto& e) {
+            readNumbers(lits, numbers_);
+            if (odd) {
+                std::vector<int> sorted = numbers_;
+                std::sort(sorted.begin(), sorted.end());
+                auto unpaired = std::find_if(numbers_.begin(), numbers_.end(), [&](int lit) {
+                    return !std::binary_search(sorted.begin(), sorted.end(), -lit);
+                });
+                if (unpaired == numbers_.end()) {
+                    check(e.addClause(numbers_));
+                    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+                    if (sorted.size() % 4 == 0) check(e.addClause({})); // 2 literals per pair
+                    return;
+                }
+                int flipped = *unpaired;
+                for (int& lit : numbers_)
+                    if (lit == flipped) lit = -flipped;
             }
-            int flipped = *unpaired;
-            for (int& lit : numbers_)
-                if (lit == flipped) lit = -flipped;
-        }
-        check(e.addXor(numbers_));
+            check(e.addXor(numbers_));
+        });
     }
 
     // Each row holds one entry per column: True, False, or None for either.
     void addMatrix(py::iterable columns, py::iterable rows) {
-        Engine& e = live();
-        std::vector<int> cols = numbersOf(columns);
-        std::vector<int> line{int(cols.size())};
-        line.insert(line.end(), cols.begin(), cols.end());
-        for (py::handle row : rows) {
-            size_t entries = 0;
-            for (py::handle entry : row) {
-                if (entry.is_none())
-                    line.push_back(2);
-                else if (PyBool_Check(entry.ptr()))
-                    line.push_back(entry.ptr() == Py_True ? 3 : 1);
-                else
-                    raise(PyExc_TypeError, "a matrix entry is True, False or None (either)");
-                entries++;
+        with([&](auto& e) {
+            std::vector<int> cols = numbersOf(columns);
+            std::vector<int> line{int(cols.size())};
+            line.insert(line.end(), cols.begin(), cols.end());
+            for (py::handle row : rows) {
+                size_t entries = 0;
+                for (py::handle entry : row) {
+                    if (entry.is_none())
+                        line.push_back(2);
+                    else if (PyBool_Check(entry.ptr()))
+                        line.push_back(entry.ptr() == Py_True ? 3 : 1);
+                    else
+                        raise(PyExc_TypeError, "a matrix entry is True, False or None (either)");
+                    entries++;
+                }
+                if (entries != cols.size())
+                    raise(PyExc_ValueError, "a matrix row needs one entry per column");
             }
-            if (entries != cols.size())
-                raise(PyExc_ValueError, "a matrix row needs one entry per column");
-        }
-        check(e.addMatrix(line));
+            check(e.addMatrix(line));
+        });
     }
 
     py::object solve(py::iterable assumptions) { return run(assumptions, false); }
@@ -190,42 +233,51 @@ class Solver {
     // Any thread, also while another one solves.
     void interrupt() {
         if (engine_) engine_->interrupt();
+        if (portfolio_) portfolio_->interrupt();
     }
     void clearInterrupt() {
         if (engine_) engine_->clearInterrupt();
+        if (portfolio_) portfolio_->clearInterrupt();
     }
 
     py::object getModel() {
-        Engine& e = live();
-        if (e.verdict() != Verdict::Satisfiable) return py::none();
-        int n = e.maxVariable();
-        auto model = py::list(size_t(n));
-        for (int x = 1; x <= n; x++) model[size_t(x - 1)] = py::int_(literal(e, x));
-        return model;
+        return with([&](auto& e) -> py::object {
+            if (e.verdict() != Verdict::Satisfiable) return py::none();
+            int n = e.maxVariable();
+            auto model = py::list(size_t(n));
+            for (int x = 1; x <= n; x++) model[size_t(x - 1)] = py::int_(literal(e, x));
+            return model;
+        });
     }
 
     py::object getCore() {
-        Engine& e = live();
-        if (e.verdict() != Verdict::Unsatisfiable) return py::none();
-        std::vector<int> core;
-        for (int lit : assumptions_)
-            if (e.failed(lit)) core.push_back(lit);
-        return literalList(core);
+        return with([&](auto& e) -> py::object {
+            if (e.verdict() != Verdict::Unsatisfiable) return py::none();
+            std::vector<int> core;
+            for (int lit : assumptions_)
+                if (e.failed(lit)) core.push_back(lit);
+            return literalList(core);
+        });
     }
 
     // After a solve that answered True: the model's literal of each variable of projection.
     py::list projectedModel(const std::vector<int>& projection) {
-        Engine& e = live();
-        std::vector<int> model;
-        for (int x : projection) model.push_back(literal(e, x));
-        return literalList(model);
+        return with([&](auto& e) -> py::list {
+            std::vector<int> model;
+            for (int x : projection) model.push_back(literal(e, x));
+            return literalList(model);
+        });
     }
 
-    int nofVars() { return live().maxVariable(); }
-    int64_t nofClauses() { return live().constraintCount(); }
+    int nofVars() {
+        return with([](auto& e) { return e.maxVariable(); });
+    }
+    int64_t nofClauses() {
+        return with([](auto& e) { return e.constraintCount(); });
+    }
 
     py::dict accumStats() {
-        kindsat::Statistics s = live().statistics();
+        kindsat::Statistics s = with([](auto& e) { return e.statistics(); });
         py::dict out;
 #define KINDSAT_STAT_ITEM(member, ...) out[#member] = s.member;
         KINDSAT_COUNTERS(KINDSAT_STAT_ITEM)
@@ -234,51 +286,52 @@ class Solver {
     }
 
     void setPhases(py::iterable lits) {
-        Engine& e = live();
-        for (int lit : numbersOf(lits)) check(e.setPhase(lit));
+        with([&](auto& e) {
+            for (int lit : numbersOf(lits)) check(e.setPhase(lit));
+        });
     }
 
     void setOption(const std::string& name, double value) {
-        check(live().setOption(name, value), ": '" + name + "'");
+        kindsat::Error e = with([&](auto& backend) { return backend.setOption(name, value); });
+        check(e, ": '" + name + "'");
     }
 
+    // A proof is one engine's: a portfolio's members learn apart.
     void writeProof(const std::string& path, bool text) {
-        Engine& e = live();
-        if (e.constraintCount() > 0)
+        with([](auto&) {});
+        if (portfolio_) raise(PyExc_ValueError, "write_proof needs threads=1");
+        if (engine_->constraintCount() > 0)
             raise(PyExc_ValueError, "write_proof comes before the first constraint");
-        check(e.writeProof(path, text ? kindsat::ProofFormat::Text : kindsat::ProofFormat::Binary),
+        check(engine_->writeProof(path,
+                                  text ? kindsat::ProofFormat::Text : kindsat::ProofFormat::Binary),
               ": " + path);
     }
 
     // Only kindsat.read calls it, on a solver no other thread can reach yet.
     void read(const std::string& path) {
-        Engine& e = live();
-        kindsat::Error error;
-        {
-            py::gil_scoped_release release;
-            error = e.readProblem(path);
-        }
-        check(error);
+        with([&](auto& e) {
+            kindsat::Error error;
+            {
+                py::gil_scoped_release release;
+                error = e.readProblem(path);
+            }
+            check(error);
+        });
     }
 
   private:
-    std::unique_ptr<Engine> engine_; // null once deleted
-    bool solving_ = false;           // while a thread solves without the GIL
-    std::vector<int> numbers_;       // the numbers of the line being added
-    std::vector<int> assumptions_;   // those of the last solve
+    std::vector<int> numbers_;     // the numbers of the line being added
+    std::vector<int> assumptions_; // those of the last solve
     long long conflict_budget_ = -1;
     double time_budget_ = -1;
 
-    Engine& live() {
-        if (!engine_) raise(PyExc_RuntimeError, "the solver was deleted");
-        if (solving_) raise(PyExc_RuntimeError, "the solver is solving in another thread");
-        return *engine_;
+    // An unknown value (a variable no constraint names) is given as false.
+    template <class Backend> static int literal(const Backend& e, int x) {
+        return e.value(x) == Value::True ? x : -x;
     }
 
-    // An unknown value (a variable no constraint names) is given as false.
-    static int literal(const Engine& e, int x) { return e.value(x) == Value::True ? x : -x; }
-
-    void atMostLine(Engine& e, const std::vector<int>& lits, long long k) {
+    template <class Backend>
+    void atMostLine(Backend& e, const std::vector<int>& lits, long long k) {
         long long n = (long long)lits.size();
         if (n == 0) {
             if (k < 0) check(e.addClause({}));
@@ -296,7 +349,8 @@ class Solver {
         check(e.addAtMost(line));
     }
 
-    void atLeastLine(Engine& e, const std::vector<int>& lits, long long k) {
+    template <class Backend>
+    void atLeastLine(Backend& e, const std::vector<int>& lits, long long k) {
         std::vector<int> negated;
         for (int lit : lits) negated.push_back(-lit);
         std::sort(negated.begin(), negated.end());
@@ -310,13 +364,15 @@ class Solver {
 
 // A solve on the main thread stops for a pending signal (Ctrl-C): after every conflict, and at
 // most every 50 ms, the handlers run with the GIL; one that raises stops the solve, and its
-// exception is raised once the engine has stopped.
-class SignalWatch {
+// exception is raised once the engine has stopped. A portfolio's members on other threads
+// leave the signals to member 0, which runs on the solving thread.
+template <class Backend> class SignalWatch {
   public:
-    explicit SignalWatch(Engine& engine) : engine_(engine) {
+    explicit SignalWatch(Backend& engine) : engine_(engine) {
         py::module_ threading = py::module_::import("threading");
         if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return;
         engine_.setTerminate([this] {
+            if (std::this_thread::get_id() != main_) return false;
             auto now = std::chrono::steady_clock::now();
             if (now < next_) return false;
             next_ = now + std::chrono::milliseconds(50);
@@ -332,33 +388,35 @@ class SignalWatch {
     }
 
   private:
-    Engine& engine_;
+    Backend& engine_;
+    std::thread::id main_ = std::this_thread::get_id();
     std::chrono::steady_clock::time_point next_{};
     std::optional<py::error_already_set> raised_;
 };
 
 py::object Solver::run(py::iterable assumptions, bool limited) {
-    Engine& e = live();
-    std::vector<int> assumed = numbersOf(assumptions);
-    for (int lit : assumed)
-        if (kindsat::Error error = e.assume(lit)) {
-            e.solve(); // answers Unknown at once and drops the assumptions
-            check(error);
-        }
-    assumptions_ = std::move(assumed);
-    if (limited && conflict_budget_ >= 0) check(e.setOption("conflicts", double(conflict_budget_)));
-    if (limited && time_budget_ >= 0) check(e.setOption("time", time_budget_));
-    Verdict verdict;
-    {
+    Verdict verdict = with([&](auto& e) {
+        std::vector<int> assumed = numbersOf(assumptions);
+        for (int lit : assumed)
+            if (kindsat::Error error = e.assume(lit)) {
+                e.solve(); // answers Unknown at once and drops the assumptions
+                check(error);
+            }
+        assumptions_ = std::move(assumed);
+        if (limited && conflict_budget_ >= 0)
+            check(e.setOption("conflicts", double(conflict_budget_)));
+        if (limited && time_budget_ >= 0) check(e.setOption("time", time_budget_));
         SignalWatch watch(e);
         solving_ = true;
+        Verdict answer;
         {
             py::gil_scoped_release release;
-            verdict = e.solve();
+            answer = e.solve();
         }
         solving_ = false;
         watch.raisePending();
-    }
+        return answer;
+    });
     if (verdict == Verdict::Unknown) return py::none();
     return py::bool_(verdict == Verdict::Satisfiable);
 }
@@ -410,13 +468,19 @@ stay for every later solve; learnt clauses carry over. Use it as a context manag
 delete() to release it early.
 
 search: "modern" (the default: for large and structured problems) or "classic".
-bootstrap_with: clauses to add first (an iterable of lists of literals, or a PySAT CNF).)")
-        .def(py::init([](const std::string& search, py::object bootstrap_with) {
-                 auto solver = std::make_unique<Solver>(search);
+bootstrap_with: clauses to add first (an iterable of lists of literals, or a PySAT CNF).
+threads: 1 (the default) or more modern searches at once, each on a thread of its own and each
+differently set up, that share their short learnt clauses; the first answer is the solver's
+(0: one per available core). Solves release the GIL.)")
+        .def(py::init([](const std::string& search, py::object bootstrap_with, int threads) {
+                 auto solver = std::make_unique<Solver>(search, threads);
                  if (!bootstrap_with.is_none()) solver->appendFormula(bootstrap_with);
                  return solver;
              }),
-             py::arg("search") = "modern", py::arg("bootstrap_with") = py::none())
+             py::arg("search") = "modern", py::arg("bootstrap_with") = py::none(),
+             py::arg("threads") = 1)
+        .def_property_readonly("threads", &Solver::threads,
+                               "The searches that each solve runs at once.")
         .def("__enter__", [](py::object self) { return self; })
         .def(
             "__exit__",
@@ -501,19 +565,20 @@ bootstrap_with: clauses to add first (an iterable of lists of literals, or a PyS
              "'search' 0 (classic) or 1 (modern).")
         .def("write_proof", &Solver::writeProof, py::arg("path"), py::arg("text") = false,
              "Writes a DRAT proof to path (binary, or text with text=True): call it before the "
-             "first constraint. The file is complete once the solver is deleted.")
+             "first constraint, with threads=1. The file is complete once the solver is deleted.")
         .def(
             "supports_atmost", [](Solver&) { return true; }, "True: add_atmost is native.");
 
     m.def(
         "read",
-        [](const std::string& path, const std::string& search) {
-            auto solver = std::make_unique<Solver>(search);
+        [](const std::string& path, const std::string& search, int threads) {
+            auto solver = std::make_unique<Solver>(search, threads);
             solver->read(path);
             return solver;
         },
-        py::arg("path"), py::arg("search") = "modern",
+        py::arg("path"), py::arg("search") = "modern", py::arg("threads") = 1,
         "A new Solver holding the problem file at path, clauses and kind lines (\"-\": standard "
-        "input; plain or compressed: gzip, xz, bzip2, zstd). Raises OSError when it cannot be "
+        "input; plain or compressed: gzip, xz, bzip2, zstd), with the threads of Solver (each "
+        "member reads the file; then not standard input). Raises OSError when it cannot be "
         "read, ValueError for a syntax error.");
 }

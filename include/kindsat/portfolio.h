@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +31,12 @@ class KINDSAT_API Portfolio {
     Error addAtMost(const std::vector<int>& numbers);
     Error addXor(const std::vector<int>& lits);
     Error addMatrix(const std::vector<int>& numbers);
+    // Every member reads the file at once, each on a thread of its own; standard input ("-"),
+    // which only one could read, is refused.
+    Error readProblem(const std::string& path);
     Error assume(int lit);
+    int maxVariable() const;
+    int64_t constraintCount() const;
 
     // The answer of the first member to answer; Unknown when every member was stopped (by a
     // limit, the terminate callback or interrupt). The limits conflicts and time of setOption
@@ -53,10 +59,13 @@ class KINDSAT_API Portfolio {
     };
     Sharing sharing() const;
 
-    // Asked by every member after each of its conflicts, never by two at once.
+    // Asked by every member after each of its conflicts, never by two at once; true stops every
+    // member's solve.
     void setTerminate(std::function<bool()> stop);
     void interrupt();
     void clearInterrupt();
+    // For every member: its first phase of the variable of lit, over its row's phase setting.
+    Error setPhase(int lit);
     // As Engine::setOption, for every member; "search" takes the modern search only, and a
     // member keeps what its row of the list sets (the seed: the value plus the member's number).
     Error setOption(std::string_view name, double value);

@@ -9,9 +9,29 @@
 
 KindsatSolver::KindsatSolver(const SolverSetup& setup) : PortfolioSolverInterface(setup) {
     vars = setup.numVars;
+    problem_file = std::getenv("KINDSAT_PROBLEM");
+    if (problem_file != nullptr && *problem_file == '\0') problem_file = nullptr;
+}
+
+// On the solver's own thread, before its first literal, phase or solve: every solver of a
+// process reads the file at once beside the others.
+void KindsatSolver::readProblemFile() {
+    if (problem_file == nullptr || problem_read) return;
+    problem_read = true;
+    if (kindsat::Error e = engine.readProblem(problem_file)) {
+        LOGGER(_logger, V0_CRIT, "[ERROR] kindsat cannot read %s: %s\n", problem_file, e.message);
+        abort();
+    }
+    vars = std::max(vars, engine.maxVariable());
+    LOGGER(_logger, V3_VERB, "kindsat read %s: %i variables, %lld constraints\n", problem_file,
+           engine.maxVariable(), (long long)engine.constraintCount());
 }
 
 void KindsatSolver::addLiteral(int lit) {
+    if (problem_file != nullptr) {
+        readProblemFile();
+        return;
+    }
     if (lit != 0) {
         clause.push_back(lit);
         vars = std::max(vars, std::abs(lit));
@@ -60,11 +80,15 @@ void KindsatSolver::addConfigurationSetting(Setting setting) {
         LOGGER(_logger, V1_WARN, "[WARN] kindsat ignores the setting %s\n", setting.key.c_str());
 }
 
+// Mallob's variables past the problem's are the translation's own: no constraint of the file
+// names them.
 void KindsatSolver::setPhase(const int var, const bool phase) {
-    engine.setPhase(phase ? var : -var);
+    readProblemFile();
+    if (var <= engine.maxVariable()) engine.setPhase(phase ? var : -var);
 }
 
 SatResult KindsatSolver::solve(size_t numAssumptions, const int* assumptions) {
+    readProblemFile();
     assumed.assign(assumptions, assumptions + numAssumptions);
     for (int a : assumed) engine.assume(a);
     switch (engine.solve()) {
@@ -108,7 +132,10 @@ void KindsatSolver::setLearnedClauseCallback(const LearnedClauseCallback& callba
         [this](std::vector<int>& lits, int& glue) { return importClause(lits, glue); });
 }
 
+// Clauses over variables the engine made itself (counters, factoring) mean nothing to the others.
 void KindsatSolver::exportClause(const std::vector<int>& lits, int glue) {
+    for (int lit : lits)
+        if (std::abs(lit) > engine.maxVariable()) return;
     int size = int(lits.size());
     // Mallob reserves glue 1 for units.
     int lbd = size == 1 ? 1 : std::max(glue, 2);

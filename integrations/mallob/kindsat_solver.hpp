@@ -1,7 +1,10 @@
 // kindsat as a solver of Mallob's portfolio (letter x): Mallob hands it the problem's clauses,
 // diversifies its modern search by seed, settings and phases, and shares learnt clauses with the
-// other solvers through the engine's learn and import callbacks. build.sh copies this file and
-// kindsat_solver.cpp into Mallob's src/app/sat/solvers/.
+// other solvers through the engine's learn and import callbacks. With the environment variable
+// KINDSAT_PROBLEM naming a problem file (solve.sh sets it), each solver reads that file itself,
+// kind lines and all, and ignores the clauses Mallob hands it (their CNF translation): atmost,
+// xor and matrix lines keep their own propagation, Gauss-Jordan elimination and counting.
+// build.sh copies this file and kindsat_solver.cpp into Mallob's src/app/sat/solvers/.
 #pragma once
 
 #include <kindsat/solver.h>
@@ -39,6 +42,8 @@ class KindsatSolver : public PortfolioSolverInterface {
     kindsat::Engine engine;
     std::vector<int> clause; // the clause being added
     int vars = 0;
+    const char* problem_file; // KINDSAT_PROBLEM, or null: Mallob's clauses are the problem
+    bool problem_read = false;
     std::vector<int> assumed; // of the last solve
     LearnedClauseCallback learned;
     std::vector<int> exported; // the clause handed to learned, after Mallob's metadata
@@ -47,6 +52,7 @@ class KindsatSolver : public PortfolioSolverInterface {
     bool polling = false;
     std::atomic<unsigned long> imported_count{0};
 
+    void readProblemFile();
     void exportClause(const std::vector<int>& lits, int glue);
     bool importClause(std::vector<int>& lits, int& glue);
 };

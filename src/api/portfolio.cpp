@@ -25,6 +25,7 @@ struct Portfolio::State {
     std::atomic<bool> interrupted{false};
     std::function<bool()> stop;
     std::mutex stop_lock;
+    std::atomic<bool> stop_said{false}; // stop answered true in this solve: every member stops
 
     explicit State(int members) : engines(size_t(members)), exchange(members, max_number) {}
     void connect(int member);
@@ -66,6 +67,29 @@ int Portfolio::members() const { return int(state->engines.size()); }
 KINDSAT_KINDS(KINDSAT_PORTFOLIO_ADD)
 #undef KINDSAT_PORTFOLIO_ADD
 
+Error Portfolio::readProblem(const std::string& path) {
+    State& st = *state;
+    st.verdict = Verdict::Unknown;
+    if (path == "-")
+        return {ErrorCode::ProblemFile, "A portfolio reads a named file, not standard input"};
+    std::vector<Error> errors(st.engines.size());
+    auto read = [&](int member) {
+        errors[size_t(member)] = st.engines[size_t(member)].readProblem(path);
+        return false;
+    };
+    // A member the system gives no thread reads on the caller's.
+    race(
+        members(), read, [](int) {}, read);
+    // Member 0's error, or one member's alone (memory ran out, or the file changed meanwhile).
+    for (const Error& e : errors)
+        if (e) return e;
+    return {};
+}
+
+int Portfolio::maxVariable() const { return state->engines[0].maxVariable(); }
+
+int64_t Portfolio::constraintCount() const { return state->engines[0].constraintCount(); }
+
 Error Portfolio::assume(int lit) {
     state->verdict = Verdict::Unknown;
     state->assumptions.push_back(lit);
@@ -75,6 +99,7 @@ Error Portfolio::assume(int lit) {
 Verdict Portfolio::solve() {
     State& st = *state;
     std::vector<Verdict> verdicts(st.engines.size(), Verdict::Unknown);
+    st.stop_said.store(false);
     st.winner = race(
         members(),
         [&](int member) {
@@ -136,8 +161,11 @@ void Portfolio::setTerminate(std::function<bool()> stop) {
             continue;
         }
         engine.setTerminate([&st] {
+            if (st.stop_said.load(std::memory_order_relaxed)) return true;
             std::lock_guard<std::mutex> guard(st.stop_lock);
-            return st.stop();
+            // Another member may have been told true while this one waited for the lock.
+            if (!st.stop_said.load() && st.stop()) st.stop_said.store(true);
+            return st.stop_said.load();
         });
     }
 }
@@ -150,6 +178,12 @@ void Portfolio::interrupt() {
 void Portfolio::clearInterrupt() {
     state->interrupted.store(false);
     for (Engine& engine : state->engines) engine.clearInterrupt();
+}
+
+Error Portfolio::setPhase(int lit) {
+    if (Error e = state->engines[0].setPhase(lit)) return e;
+    for (size_t k = 1; k < state->engines.size(); k++) mustHold(!state->engines[k].setPhase(lit));
+    return {};
 }
 
 Error Portfolio::setOption(std::string_view name, double value) {

@@ -157,10 +157,15 @@ int main(int argc, char** argv) {
     installSearch(*S, S->settings.search);
     static ProgramPortfolio* portfolio = nullptr;
     if (members > 1) {
-        portfolio = new ProgramPortfolio(*S, reader->record, members);
-        if (S->verbosity >= 1)
-            std::printf("%sPortfolio -- %d searches that share learnt clauses of glue up to %d\n",
+        portfolio = new ProgramPortfolio(*S, reader->record, members, options.share_every);
+        if (S->verbosity >= 1) {
+            std::printf("%sPortfolio -- %d searches that share learnt clauses of glue up to %d",
                         report.prefix(), members, ClauseExchange::max_glue);
+            if (options.share_every > 0)
+                std::printf(" every %lld conflicts (a repeatable run)",
+                            (long long)options.share_every);
+            std::printf("\n");
+        }
     }
     CubeSolve solve = [](std::span<const int> cube) { return solveUnder(*S, cube); };
     if (portfolio != nullptr)

@@ -5,8 +5,10 @@
 
 namespace kindsat {
 
-ProgramPortfolio::ProgramPortfolio(Solver& first, const LineRecord& lines, int members)
+ProgramPortfolio::ProgramPortfolio(Solver& first, const LineRecord& lines, int members,
+                                   int64_t share_every)
     : lines_(lines), members_(size_t(members)), exchange_(members, first.varCount()) {
+    if (share_every > 0) rounds_ = std::make_unique<SharingRounds>(members, share_every, exchange_);
     for (int k = 0; k < members; k++) {
         Member& m = members_[size_t(k)];
         m.number = k;
@@ -33,12 +35,15 @@ ProgramPortfolio::~ProgramPortfolio() {
     for (size_t k = 1; k < members_.size(); k++) delete members_[k].solver;
 }
 
-// The race's end stops a member at its next conflict; its learnt clauses of low glue go to the
-// exchange, whose clauses it takes at its restarts.
+// The race's end stops a member at its next conflict (in rounds: at its next meeting); its
+// learnt clauses of low glue go to the exchange, whose clauses it takes at its restarts.
 void ProgramPortfolio::connect(Member& m) {
     Solver& S = *m.solver;
     S.terminate = [](void* member) {
-        return static_cast<Member*>(member)->portfolio->race_over_.load(std::memory_order_relaxed);
+        Member& m = *static_cast<Member*>(member);
+        if (m.portfolio->rounds_)
+            return m.portfolio->rounds_->afterConflict(m.number, m.solver->stats.conflicts);
+        return m.portfolio->race_over_.load(std::memory_order_relaxed);
     };
     S.terminate_state = &m;
     S.learn = [](void* member, const Vec<Lit>& clause, int glue) {
@@ -79,6 +84,7 @@ void ProgramPortfolio::build(Member& m) {
 Verdict ProgramPortfolio::solve(std::span<const int> cube) {
     std::vector<Verdict> verdicts(members_.size(), Verdict::Unknown);
     race_over_.store(false);
+    if (rounds_) rounds_->start();
     winner_ = race(
         int(members_.size()),
         [&](int k) {
@@ -87,10 +93,19 @@ Verdict ProgramPortfolio::solve(std::span<const int> cube) {
             if (S.search == nullptr) build(m);
             m.assumptions.clear();
             readLits(S, cube.data(), int(cube.size()), m.assumptions);
+            if (rounds_) rounds_->begin(k, S.stats.conflicts);
             verdicts[size_t(k)] = verdictOf(S, S.solve(m.assumptions));
-            return verdicts[size_t(k)] != Verdict::Unknown;
+            bool answered = verdicts[size_t(k)] != Verdict::Unknown;
+            if (rounds_) rounds_->end(k, answered);
+            return answered;
         },
-        [&](int) { race_over_.store(true); });
+        [&](int) {
+            if (!rounds_) race_over_.store(true);
+        },
+        [&](int k) {
+            if (rounds_) rounds_->end(k, false);
+        });
+    if (rounds_) winner_ = rounds_->winner();
     if (winner_ < 0) return Verdict::Unknown;
     Verdict verdict = verdicts[size_t(winner_)];
     KS_CHECK("portfolio", verdict != Verdict::Satisfiable || lines_.heldBy(winner().model));

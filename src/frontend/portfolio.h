@@ -2,7 +2,8 @@
 // is built, on its own thread at its first solve, from the lines the reader kept (the kinds'
 // own constraints, not a translation), with the settings of the command line and its row of the
 // diversifications. They race under the same limits (the run's time and signals, the conflicts
-// per member) and share learnt clauses; the first answer stops the others.
+// per member) and share learnt clauses; the first answer stops the others. With share_every
+// above 0 they share in rounds of that many conflicts instead (SharingRounds): a repeatable run.
 #pragma once
 
 #include <atomic>
@@ -19,7 +20,7 @@ namespace kindsat {
 
 class ProgramPortfolio {
   public:
-    ProgramPortfolio(Solver& first, const LineRecord& lines, int members);
+    ProgramPortfolio(Solver& first, const LineRecord& lines, int members, int64_t share_every);
     ~ProgramPortfolio();
     ProgramPortfolio(const ProgramPortfolio&) = delete;
     ProgramPortfolio& operator=(const ProgramPortfolio&) = delete;
@@ -46,6 +47,7 @@ class ProgramPortfolio {
     const LineRecord& lines_;
     std::vector<Member> members_;
     ClauseExchange exchange_;
+    std::unique_ptr<SharingRounds> rounds_; // null: clauses shared as soon as learnt
     std::atomic<bool> race_over_{false};
     int winner_ = -1;
 

@@ -48,6 +48,9 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
     X(threads, Int, 1, 0, 1024, program,                                                           \
       "N modern searches at once that share learnt clauses; the first answer wins (0: one per "    \
       "core)")                                                                                     \
+    X(share_every, Int, 0, 0, no_count_limit, program,                                             \
+      "with --threads, share learnt clauses only after every N conflicts of each search, all "     \
+      "searches at once, so that a run repeats (0: at once)")                                      \
     X(time, Seconds, no_time_limit, 0, no_time_limit, both,                                        \
       "stop the search after SECONDS of wall-clock time")                                          \
     X(conflicts, Int, no_count_limit, 0, no_count_limit, both,                                     \

@@ -32,29 +32,56 @@ void ClauseExchange::offer(int member, std::span<const int> clause, int glue) {
         if (std::abs(d) > vars_) return;
     Member& m = members_[size_t(member)];
     m.offered++;
-    if (m.exported >= burst + m.offered / share_ratio) return;
+    if (m.exported + m.held_count >= burst + m.offered / share_ratio) return;
+    if (holding_) {
+        m.held.push_back(glue);
+        m.held.push_back(int(clause.size()));
+        m.held.insert(m.held.end(), clause.begin(), clause.end());
+        m.held_count++;
+        return;
+    }
     auto start = std::chrono::steady_clock::now();
-    uint64_t hash = clauseHash(clause);
     {
         std::lock_guard<std::mutex> guard(lock_);
-        uint64_t& slot = recent_[size_t(hash >> (64 - table_bits))];
-        if (slot == hash)
-            m.filtered++;
-        else {
-            slot = hash;
-            int64_t need = 3 + int64_t(clause.size());
-            while (end_ + need - oldest_ > ring_size) oldest_ += 3 + at(oldest_ + 2);
-            int64_t to = end_;
-            auto put = [&](int number) { ring_[size_t(to++ % ring_size)] = number; };
-            put(member);
-            put(glue);
-            put(int(clause.size()));
-            for (int d : clause) put(d);
-            end_ = to;
-            m.exported++;
-        }
+        put(member, clause, glue);
     }
     m.busy += std::chrono::steady_clock::now() - start;
+}
+
+void ClauseExchange::put(int member, std::span<const int> clause, int glue) {
+    Member& m = members_[size_t(member)];
+    uint64_t hash = clauseHash(clause);
+    uint64_t& slot = recent_[size_t(hash >> (64 - table_bits))];
+    if (slot == hash) {
+        m.filtered++;
+        return;
+    }
+    slot = hash;
+    int64_t need = 3 + int64_t(clause.size());
+    while (end_ + need - oldest_ > ring_size) oldest_ += 3 + at(oldest_ + 2);
+    int64_t to = end_;
+    auto number = [&](int d) { ring_[size_t(to++ % ring_size)] = d; };
+    number(member);
+    number(glue);
+    number(int(clause.size()));
+    for (int d : clause) number(d);
+    end_ = to;
+    m.exported++;
+}
+
+// Every member waits at a meeting meanwhile, so the time counts once, for the last to arrive.
+void ClauseExchange::publish() {
+    auto start = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(lock_);
+    for (size_t k = 0; k < members_.size(); k++) {
+        Member& m = members_[k];
+        for (size_t at = 0; at < m.held.size(); at += 2 + size_t(m.held[at + 1]))
+            put(int(k), std::span<const int>(m.held.data() + at + 2, size_t(m.held[at + 1])),
+                m.held[at]);
+        m.held.clear();
+        m.held_count = 0;
+    }
+    members_[0].busy += std::chrono::steady_clock::now() - start;
 }
 
 void ClauseExchange::fetch(int member) {

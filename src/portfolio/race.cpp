@@ -20,7 +20,7 @@ int memberCount(int64_t threads) {
 }
 
 int race(int members, const std::function<bool(int)>& solve,
-         const std::function<void(int)>& stop_others) {
+         const std::function<void(int)>& stop_others, const std::function<void(int)>& absent) {
     std::atomic<int> winner{-1};
     auto run = [&](int member) {
         if (!solve(member)) return;
@@ -32,6 +32,8 @@ int race(int members, const std::function<bool(int)>& solve,
     try {
         for (int member = 1; member < members; member++) threads.emplace_back(run, member);
     } catch (const std::system_error&) {
+        if (absent)
+            for (int member = int(threads.size()) + 1; member < members; member++) absent(member);
     }
     run(0);
     for (std::thread& thread : threads) thread.join();

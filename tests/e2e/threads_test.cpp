@@ -113,3 +113,26 @@ TEST(Threads, ProofFromOneSearchOnly) {
     EXPECT_EQ(portfolioLine(r.out), "");
     EXPECT_NE(r.out.find("\nUNSATISFIABLE\n"), std::string::npos);
 }
+
+// Sharing in rounds: the same report twice, but for times and rates, with clauses shared.
+TEST(Threads, RoundsOfSharingRepeat) {
+    auto withoutTimes = [](const std::string& out) {
+        std::string masked = maskTimes(out);
+        size_t sharing = masked.find("; sharing ");
+        return sharing == std::string::npos
+                   ? masked
+                   : masked.erase(sharing, masked.find('\n', sharing) - sharing);
+    };
+    TempFile unsat(random_unsat);
+    TempFile sat(cnfText(random3Cnf(3, 200, 850)));
+    for (const TempFile* file : {&unsat, &sat}) {
+        std::vector<std::string> args{file->path(), "--threads=4", "--share-every=100"};
+        RunResult first = runKindsat(args);
+        EXPECT_EQ(portfolioLine(first.out).find("imported 0,"), std::string::npos) << first.out;
+        EXPECT_EQ(withoutTimes(runKindsat(args).out), withoutTimes(first.out));
+    }
+    RunResult said = runKindsat({unsat.path(), "--threads=2", "--share-every=100", "-v", "1"});
+    EXPECT_NE(said.out.find("Portfolio -- 2 searches that share learnt clauses of glue up to 2 "
+                            "every 100 conflicts (a repeatable run)\n"),
+              std::string::npos);
+}

@@ -2,7 +2,8 @@
 """Mallob with kindsat: copies a Mallob source folder into WORK_DIR once (the user's folder stays
 as it is), builds it with integrations/mallob/build.sh, then solves a few problems with
 mpirun -np 2 and checks every verdict and every model. Plain problems go to Mallob directly,
-problems with kind lines through integrations/mallob/solve.sh.
+problems with kind lines through integrations/mallob/solve.sh, twice: with each solver reading
+the kind lines itself (its log says so), and with Mallob's CNF translation.
 
     mallob_test.py MALLOB_SOURCE WORK_DIR KINDSAT_CHECK [CORPUS_DIR]
 
@@ -125,14 +126,17 @@ def check_plain(source, name, path, expected):
     return None
 
 
-def check_kinds(source, name, path, expected, kindsat_check):
-    env = dict(os.environ, MPIRUN_OPTIONS="--oversubscribe")
+def check_kinds(source, name, path, expected, kindsat_check, kind_lines):
+    env = dict(os.environ, MPIRUN_OPTIONS="--oversubscribe", KINDSAT_KIND_LINES=kind_lines)
     result = run([os.path.join(INTEGRATION, "solve.sh"), source, "2", path, "-t=2",
-                  f"-T={RUN_SECONDS - 10}"], env=env)
+                  f"-T={RUN_SECONDS - 10}", "-v=3"], env=env)
     verdict, model = answer(result.stdout)
     codes = {"SATISFIABLE": 10, "UNSATISFIABLE": 20}
     if verdict != expected or result.returncode != codes[expected]:
         return f"{name}: {verdict} (exit {result.returncode}) where {expected} was expected"
+    read_natively = f"kindsat read {os.path.realpath(path)}:" in result.stdout
+    if read_natively != (kind_lines == "native"):
+        return f"{name}: the solvers read the file themselves: {read_natively}\n{result.stdout[-2000:]}"
     if verdict == "SATISFIABLE":
         # The model in kindsat's report form, judged by kindsat-check against every kind.
         variables = max(model)
@@ -214,14 +218,16 @@ def main():
                     cases.append((fields[0], os.path.join(corpus, fields[0]), verdict, False))
 
     failures = 0
-    for name, path, expected, with_kinds in cases:
-        error = (check_kinds(source, name, path, expected, kindsat_check) if with_kinds
+    runs = [(name, path, expected, mode) for name, path, expected, with_kinds in cases
+            for mode in (("native", "cnf") if with_kinds else (None,))]
+    for name, path, expected, mode in runs:
+        error = (check_kinds(source, name, path, expected, kindsat_check, mode) if mode
                  else check_plain(source, name, path, expected))
-        print(f"{name}: {'ok' if error is None else 'WRONG'}")
+        print(f"{name}{' (' + mode + ')' if mode else ''}: {'ok' if error is None else 'WRONG'}")
         if error is not None:
             print(error)
             failures += 1
-    print(f"{len(cases) - failures} of {len(cases)} problems answered right")
+    print(f"{len(runs) - failures} of {len(runs)} runs answered right")
     return 1 if failures else 0
 
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "support/cnf.h"
+#include "support/run.h"
 
 using namespace kindsat;
 using namespace kindsat::test;
@@ -85,4 +86,28 @@ TEST(Portfolio, NativeKindsInEveryMember) {
     EXPECT_EQ(portfolio.solve(), Verdict::Unsatisfiable);
     EXPECT_EQ(portfolio.statistics().conflicts, 0);
     EXPECT_GE(portfolio.statistics().counting_refutations, 1);
+}
+
+TEST(Portfolio, TerminateStopsEveryMember) {
+    Portfolio portfolio(4);
+    addClauses(portfolio, pigeonHoleUncounted(11, 10));
+    int asked = 0;
+    portfolio.setTerminate([&] { return ++asked == 20; });
+    EXPECT_EQ(portfolio.solve(), Verdict::Unknown);
+    // Once said, no member asks again: each stops at its next conflict.
+    EXPECT_EQ(asked, 20);
+    EXPECT_LE(portfolio.statistics().conflicts, 20 + 3);
+}
+
+TEST(Portfolio, EveryMemberReadsTheFile) {
+    TempFile file("xatmost 1 1 2 3 0\nxxor 1 -2 0\n1 2 0\n-1 0\n");
+    Portfolio portfolio(3);
+    ASSERT_FALSE(portfolio.readProblem(file.path()));
+    EXPECT_EQ(portfolio.maxVariable(), 3);
+    EXPECT_EQ(portfolio.constraintCount(), 4);
+    ASSERT_EQ(portfolio.solve(), Verdict::Satisfiable);
+    EXPECT_EQ(portfolio.value(2), Value::True);
+    EXPECT_EQ(portfolio.value(3), Value::False);
+    EXPECT_EQ(portfolio.readProblem("-").code, ErrorCode::ProblemFile);
+    EXPECT_EQ(portfolio.readProblem(file.path() + ".none").code, ErrorCode::ProblemFile);
 }
