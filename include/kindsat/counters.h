@@ -41,6 +41,8 @@
     X(recovered_atmosts, "recovered atmost lines", false, modern)                                  \
     X(counting_refutations, "counting refutations", false, modern)                                 \
     X(atmost_counters, "atmost counters", false, modern)                                           \
+    X(counter_trials, "trials of the counters", false, modern)                                     \
+    X(counters_kept, "counters kept on trial", false, modern)                                      \
     X(linear_analyses, "linear analyses", false, modern)                                           \
     X(linear_steps, "linear steps", false, modern)                                                 \
     X(linear_learnts, "learnt linears", false, modern)                                             \

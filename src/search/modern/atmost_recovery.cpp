@@ -125,24 +125,6 @@ void exclusionCliques(const Solver& S, std::vector<Found>& found, int64_t& work,
     }
 }
 
-// The subsets of size k of set, each handed to f as a sorted array of literal codes (set is
-// sorted by code); false from f stops the walk. Returns whether it ran to the end.
-template <class F> bool eachSubset(const std::vector<Lit>& set, int k, F f) {
-    int n = int(set.size());
-    if (k > n) return true;
-    std::array<int, max_recovered_clause> pick{}, codes{};
-    for (int i = 0; i < k; i++) pick[i] = i;
-    for (;;) {
-        for (int i = 0; i < k; i++) codes[i] = index(set[pick[i]]);
-        if (!f(codes)) return false;
-        int i = k - 1;
-        while (i >= 0 && pick[i] == n - k + i) i--;
-        if (i < 0) return true;
-        pick[i]++;
-        for (int j = i + 1; j < k; j++) pick[j] = pick[j - 1] + 1;
-    }
-}
-
 // Lines of bound m - 1: sets every m of whose literals form a clause, as negations.
 void uniformCliques(const Solver& S, int m, std::vector<Found>& found, int64_t& work,
                     int64_t max_work) {

@@ -16,6 +16,7 @@
 // than bound + 2 literals (a single clause) and repeats are left out. The work is counted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,24 @@ struct RecoveredLines {
     int length(int i) const { return starts[i + 1] - starts[i]; }
     const Lit* line(int i) const { return lits.data() + starts[i]; }
 };
+
+// The subsets of size k of set, each handed to f as a sorted array of literal codes (set is
+// sorted by code); false from f stops the walk. Returns whether it ran to the end.
+template <class F> bool eachSubset(const std::vector<Lit>& set, int k, F f) {
+    int n = int(set.size());
+    if (k > n) return true;
+    std::array<int, max_recovered_clause> pick{}, codes{};
+    for (int i = 0; i < k; i++) pick[i] = i;
+    for (;;) {
+        for (int i = 0; i < k; i++) codes[i] = index(set[pick[i]]);
+        if (!f(codes)) return false;
+        int i = k - 1;
+        while (i >= 0 && pick[i] == n - k + i) i--;
+        if (i < 0) return true;
+        pick[i]++;
+        for (int j = i + 1; j < k; j++) pick[j] = pick[j - 1] + 1;
+    }
+}
 
 // The lines the problem clauses of S encode, within max_work steps; returns the work spent.
 int64_t recoverAtMostLines(const Solver& S, RecoveredLines& out, int64_t max_work);

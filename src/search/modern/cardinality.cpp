@@ -18,6 +18,7 @@
 // simple). The definitions hold about bound times size squared terms, so under such a proof
 // a line whose definitions would pass max_proof_terms stays native.
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <initializer_list>
@@ -26,6 +27,7 @@
 
 #include "constraints/atmost.h"
 #include "constraints/clause.h"
+#include "global/sort.h"
 #include "proof/atmost_forms.h"
 #include "proof/proof.h"
 #include "search/modern/atmost_recovery.h"
@@ -44,6 +46,9 @@ static int64_t subsets(int64_t n, int64_t k, int64_t limit) {
 static constexpr int64_t max_encoding_vars = 64;
 // The terms of a counter's definitions in a pseudo-Boolean proof above which it stays native.
 static constexpr int64_t max_proof_terms = int64_t(1) << 20;
+
+// The conflicts after the switch by which the counters are judged.
+static constexpr int64_t counter_trial_conflicts = 2000;
 
 bool ModernSearch::addEncodingClause(Vec<Lit>& ps) {
     int j = 0;
@@ -247,17 +252,29 @@ bool ModernSearch::encodeAtMostLines() {
         vars += int64_t(counter_lines.bounds[i]) * (counter_lines.length(i) - 1);
     }
     if (vars == S.varCount()) return true;
-    // Only a problem of clauses has variables eliminated; the learnt clauses name variables
-    // that elimination may take out, so they go first.
-    if (clauses_after) {
-        for (int i = 0; i < learnts.size(); i++) learnts[i]->garbage = true;
-        collectGarbage(learnts);
-        freeMarkedLearnts();
-    }
     returnClauseWatches();
     if (problem_vars < 0) problem_vars = S.varCount(); // factoring may have added some first
     if (S.proof != nullptr) S.proof->ownVariables(S.varCount(), Var(vars));
+    CounterTrial& trial = counter_trial;
+    trial = CounterTrial{};
+    // Under a proof the counters stay: the lines' return would have to be proved too.
+    trial.running = S.proof == nullptr;
+    trial.end = S.stats.conflicts + counter_trial_conflicts;
+    trial.first = S.varCount();
+    trial.clauses_after = clauses_after;
+    trial.pairwise.starts.push_back(0);
+    trial.lines.starts.push_back(0);
     bool fine = replaceAtMostLines();
+    // The atmost lines' variables and their counters' are kept from elimination until the
+    // trial ends, so that the lines can come back whole.
+    in_recovered.growTo(S.varCount(), 0);
+    auto keepForTrial = [&](Var x) {
+        if (in_recovered[x]) return;
+        in_recovered[x] = 1;
+        trial.kept_for_trial.push_back(x);
+    };
+    for (Lit l : trial.lines.lits) keepForTrial(var(l));
+    for (Var x = trial.first; x < S.varCount(); x++) keepForTrial(x);
     dropPairwiseClauses(recovered);
     // The counters' variables stay out of elimination, which would write the pairwise clauses
     // back.
@@ -271,9 +288,121 @@ bool ModernSearch::encodeAtMostLines() {
         S.stats.atmost_counters++;
         in_recovered.growTo(S.varCount(), 0);
         for (Var x = first; x < S.varCount(); x++) in_recovered[x] = 1;
+        trial.pairwise.lits.insert(trial.pairwise.lits.end(), counter_lines.line(i),
+                                   counter_lines.line(i) + counter_lines.length(i));
+        trial.pairwise.starts.push_back(int(trial.pairwise.lits.size()));
+        trial.pairwise.bounds.push_back(counter_lines.bounds[i]);
+        trial.pairwise.pairwise.push_back(1);
     }
     counter_lines = RecoveredLines{};
-    if (fine && clauses_after && S.settings.eliminate) eliminate(Vec<Lit>(), true);
+    return takeClauseWatches() && fine && (trial.running || keepCounters());
+}
+
+void ModernSearch::noteCounterLearnt(const Vec<Lit>& lits) {
+    counter_trial.learnts++;
+    for (int i = 0; i < lits.size(); i++)
+        if (var(lits[i]) >= counter_trial.first) {
+            counter_trial.naming++;
+            return;
+        }
+}
+
+bool ModernSearch::counterTrialDue() const {
+    return counter_trial.running && S.stats.conflicts >= counter_trial.end;
+}
+
+bool ModernSearch::endCounterTrial() {
+    CounterTrial& trial = counter_trial;
+    trial.running = false;
+    bool kept = 4 * trial.naming >= trial.learnts;
+    S.stats.counter_trials++;
+    S.stats.counters_kept += kept;
+    if (S.verbosity >= 1)
+        std::printf("%sModern -- atmost counters %s: %" PRId64 " of %" PRId64
+                    " clauses learnt on trial name their variables\n",
+                    S.line_prefix, kept ? "kept" : "off", trial.naming, trial.learnts);
+    bool fine = kept ? keepCounters() : restoreEncodedLines();
+    trial = CounterTrial{};
+    return fine;
+}
+
+// Only a problem of clauses has variables eliminated; the learnt clauses name variables that
+// elimination may take out, so they go first.
+bool ModernSearch::keepCounters() {
+    for (Var x : counter_trial.kept_for_trial) in_recovered[x] = 0;
+    if (!counter_trial.clauses_after) return true;
+    for (int i = 0; i < learnts.size(); i++) learnts[i]->garbage = true;
+    collectGarbage(learnts);
+    freeMarkedLearnts();
+    if (!S.settings.eliminate) return true;
+    returnClauseWatches();
+    eliminate(Vec<Lit>(), true);
+    return takeClauseWatches();
+}
+
+// The counters' clauses go, and the learnt clauses that name their variables, which are then
+// fixed false at the root (no clause names them, and the search would decide them); the lines
+// come back, the recovered ones as their pairwise clauses.
+bool ModernSearch::restoreEncodedLines() {
+    const CounterTrial& trial = counter_trial;
+    auto namesCounter = [&](const Clause* c) {
+        for (int k = 0; k < c->size(); k++)
+            if (var(c->data[k]) >= trial.first) return true;
+        return false;
+    };
+    Vec<Clause*> marked;
+    for (int i = 0; i < learnts.size(); i++)
+        if (namesCounter(learnts[i])) marked.push(learnts[i]);
+    for (int i = 0; i < S.constraints.size(); i++) {
+        Constraint* c = S.constraints[i];
+        if (c->kind() == Kind::Clause && namesCounter(static_cast<Clause*>(c)))
+            marked.push(static_cast<Clause*>(c));
+    }
+    for (int i = 0; i < marked.size(); i++) marked[i]->garbage = true;
+    collectGarbage(marked);
+    freeMarkedLearnts();
+    freeMarkedProblemClauses();
+    for (Var x = trial.first; x < S.varCount(); x++)
+        if (S.value(x) == l_Undef) mustHold(S.bind(Lit(x, true)));
+    returnClauseWatches();
+    // Every bound + 1 of a line's literals, negated: the clauses the switch dropped, once each
+    // where lines share them.
+    using Key = std::array<int, max_recovered_clause>;
+    std::vector<std::pair<Key, int>> dropped; // sorted literal codes, size
+    std::vector<Lit> negated;
+    for (int i = 0; i < trial.pairwise.size(); i++) {
+        negated.clear();
+        for (int k = 0; k < trial.pairwise.length(i); k++)
+            negated.push_back(~trial.pairwise.line(i)[k]);
+        int size = trial.pairwise.bounds[i] + 1;
+        eachSubset(negated, size, [&](const Key& codes) {
+            Key key{};
+            std::copy(codes.begin(), codes.begin() + size, key.begin());
+            selectionSort(key.data(), size, [](int a, int b) { return a < b; });
+            dropped.push_back({key, size});
+            return true;
+        });
+    }
+    std::sort(dropped.begin(), dropped.end());
+    dropped.erase(std::unique(dropped.begin(), dropped.end()), dropped.end());
+    bool fine = true;
+    Vec<Lit> ps;
+    for (size_t i = 0; fine && i < dropped.size(); i++) {
+        ps.clear();
+        for (int k = 0; k < dropped[i].second; k++) ps.push(Lit::fromCode(dropped[i].first[k]));
+        fine = addEncodingClause(ps);
+    }
+    Vec<int> ints;
+    for (int i = 0; fine && i < trial.lines.size(); i++) {
+        ints.clear();
+        ints.push(trial.lines.bounds[i]);
+        for (int k = 0; k < trial.lines.length(i); k++)
+            ints.push(toNumber(trial.lines.line(i)[k]));
+        Constraint* c = nullptr;
+        fine = AtMost().create(S, ints, &c);
+        if (c != nullptr) S.constraints.push(c);
+    }
+    if (!fine) S.ok = false;
     return takeClauseWatches() && fine;
 }
 
@@ -329,6 +458,11 @@ bool ModernSearch::replaceAtMostLines() {
         int64_t form = S.proof != nullptr ? atMostLineForm(S, *a) : 0;
         if (!encodeSequentialCounter(a->bound, a->lits, a->size, form)) return false;
         S.stats.atmost_counters++;
+        RecoveredLines& lines = counter_trial.lines;
+        lines.lits.insert(lines.lits.end(), a->lits, a->lits + a->size);
+        lines.starts.push_back(int(lines.lits.size()));
+        lines.bounds.push_back(a->bound);
+        lines.pairwise.push_back(0);
         // The line's level-0 counts and reasons go with it; level 0 is never undone.
         for (int k = 0; k < a->size; k++) {
             Var v = var(a->lits[k]);

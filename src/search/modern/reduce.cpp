@@ -49,6 +49,7 @@ Clause* ModernSearch::storeLearnt(Vec<Lit>& lits, int glue) {
 
 void ModernSearch::learn(Vec<Lit>& lits, int glue) {
     S.stats.learnt_clauses++;
+    if (counter_trial.running) noteCounterLearnt(lits);
     Clause* c = newLearnt(lits, glue);
     mustHold(S.bind(lits[0], c));
 }

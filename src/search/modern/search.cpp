@@ -133,7 +133,7 @@ int ModernSearch::reusedLevels() {
 
 bool ModernSearch::rootWorkDue() const {
     return rephaseDue() || xorTrialDue() || probeDue() || sweepDue() || eliminationDue() ||
-           encodingDue() || vivifyDue() || linearDropDue();
+           encodingDue() || counterTrialDue() || vivifyDue() || linearDropDue();
 }
 
 void ModernSearch::restart(bool keep_trail) {
@@ -342,6 +342,10 @@ bool ModernSearch::search(Vec<Lit>& assumptions) {
             }
             if (encodingDue()) {
                 if (!encodeAtMostLines()) return false;
+                continue;
+            }
+            if (counterTrialDue()) {
+                if (!endCounterTrial()) return false;
                 continue;
             }
             if (linearDropDue()) dropLinearLearnts();

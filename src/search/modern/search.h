@@ -231,6 +231,12 @@ class ModernSearch final : public Searcher {
     bool encodeSequentialCounter(int bound, const Lit* lits, int size, int64_t line_form);
     // Adds a clause of an encoding at level 0; false when it is empty there.
     bool addEncodingClause(Vec<Lit>& ps);
+    // The trial of the counters, judged at the root.
+    void noteCounterLearnt(const Vec<Lit>& lits);
+    bool counterTrialDue() const;
+    bool endCounterTrial();
+    bool keepCounters();
+    bool restoreEncodedLines();
 
     // cutting_planes.cpp
     bool linearLearningOn() const;
@@ -429,6 +435,21 @@ class ModernSearch final : public Searcher {
     // native lines settle quickly (satisfiable schedules and queens: a few thousand conflicts) keep
     // them; pigeon-hole-like ones switch.
     bool atmosts_encoded = false;
+    // The counters' trial: for some conflicts after the switch the lines it encoded stay
+    // on record (the recovered ones, whose pairwise clauses went, and the atmost lines), with
+    // their variables and the counters' kept from elimination. The counters stay when at least
+    // a quarter of the clauses learnt meanwhile name a counter variable (pigeon-hole-like
+    // problems: nearly all); elsewhere (k-clique: a few in a hundred) they only lengthen every
+    // propagation, and the lines come back.
+    struct CounterTrial {
+        bool running = false;
+        int64_t end = 0; // the conflict count at which it is judged
+        Var first = 0;   // the first counter variable
+        int64_t learnts = 0, naming = 0;
+        bool clauses_after = false; // only clauses left after the switch
+        RecoveredLines pairwise, lines;
+        std::vector<Var> kept_for_trial; // kept from elimination for the trial only
+    } counter_trial;
     // counting.cpp
     bool counting_done = false;
     // The variables of the problem; the encodings' come after them and stay out of the model.
