@@ -396,8 +396,7 @@ bool ModernSearch::restoreEncodedLines() {
     for (int i = 0; fine && i < trial.lines.size(); i++) {
         ints.clear();
         ints.push(trial.lines.bounds[i]);
-        for (int k = 0; k < trial.lines.length(i); k++)
-            ints.push(toNumber(trial.lines.line(i)[k]));
+        for (int k = 0; k < trial.lines.length(i); k++) ints.push(toNumber(trial.lines.line(i)[k]));
         Constraint* c = nullptr;
         fine = AtMost().create(S, ints, &c);
         if (c != nullptr) S.constraints.push(c);

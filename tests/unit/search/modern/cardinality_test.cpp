@@ -1,6 +1,7 @@
 // Atmost lines as sequential counters: the counter clauses force by unit propagation what the
 // line forces, and fail where it fails; a solve that switches to them keeps its verdicts and
-// gives models of the problem's own variables only.
+// gives models of the problem's own variables only, whether the counters stay after their trial
+// or the lines come back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +109,72 @@ TEST(Cardinality, SolvesOnCountersGiveModelsOfTheProblemsVariables) {
             EXPECT_TRUE(m.modelHolds());
         }
     }
+}
+
+// Four pigeons in three holes as atmost lines or as pairwise clauses (recovered), and with a
+// fourth hole open to the last pigeon; every solve switches to counters at once and stops after
+// a conflict, the trial is judged on made-up learnt clauses, then the solve goes on.
+TEST(Cardinality, TrialKeepsTheCountersOrGivesTheLinesBack) {
+    auto pigeons = [](bool lines, bool fourth_hole) {
+        std::string text;
+        for (int p = 0; p < 4; p++) {
+            for (int h = 0; h < 3; h++) text += std::to_string(3 * p + h + 1) + " ";
+            text += p == 3 && fourth_hole ? "13 0 " : "0 ";
+        }
+        for (int h = 0; h < 3; h++) {
+            V hole{h + 1, h + 4, h + 7, h + 10};
+            if (lines) {
+                text += atMostText(1, hole) + " ";
+                continue;
+            }
+            for (size_t a = 0; a < hole.size(); a++)
+                for (size_t b = a + 1; b < hole.size(); b++)
+                    text += std::to_string(-hole[a]) + " " + std::to_string(-hole[b]) + " 0 ";
+        }
+        return text;
+    };
+    for (bool lines : {true, false})
+        for (bool fourth_hole : {false, true})
+            for (bool kept : {false, true}) {
+                std::string text = pigeons(lines, fourth_hole);
+                SCOPED_TRACE(text + (kept ? ", kept" : ", lines back"));
+                Settings settings;
+                settings.atmost_counters = 0;
+                settings.counting = false;
+                settings.eliminate = false;
+                Modern m(text, settings);
+                int vars = m.S.varCount();
+                std::set<std::vector<int>> before = m.clauses();
+                m.S.conflict_limit = 1;
+                bool answered = m.solve();
+                EXPECT_TRUE(!answered || fourth_hole);
+                ASSERT_GT(m.S.varCount(), vars); // the counters' variables
+                ASSERT_TRUE(m.search.takeClauseWatches());
+                ASSERT_FALSE(m.search.counterTrialDue());
+                Vec<Lit> learnt;
+                m.toLits({1, kept ? vars + 1 : 2}, learnt);
+                for (int i = 0; i < 10; i++) m.search.noteCounterLearnt(learnt);
+                ASSERT_TRUE(m.search.endCounterTrial());
+                m.search.returnClauseWatches();
+                int atmosts = 0;
+                for (int i = 0; i < m.S.constraints.size(); i++)
+                    atmosts += m.S.constraints[i]->kind() == Kind::AtMost;
+                EXPECT_EQ(atmosts, kept || !lines ? 0 : 3);
+                bool counters_named = false;
+                for (int x = vars + 1; x <= m.S.varCount(); x++) counters_named |= m.names(x);
+                EXPECT_EQ(counters_named, kept);
+                if (!kept) {
+                    std::set<std::vector<int>> after = m.clauses();
+                    EXPECT_TRUE(
+                        std::includes(after.begin(), after.end(), before.begin(), before.end()));
+                }
+                m.S.conflict_limit = no_count_limit;
+                EXPECT_EQ(m.solve(), fourth_hole);
+                if (fourth_hole) {
+                    EXPECT_EQ(m.S.model.size(), vars);
+                    EXPECT_TRUE(m.modelHolds());
+                }
+            }
 }
 
 } // namespace
