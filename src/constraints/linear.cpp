@@ -79,8 +79,8 @@ int LinearSum::terms(Vec<Term>& out) const {
 
 Linear* Linear::make(const Vec<Term>& terms, int64_t degree) {
     int n = terms.size();
-    Linear* c = static_cast<Linear*>(::new (safeMalloc<char>(
-        sizeof(Linear) + n * (sizeof(Term) + sizeof(int) + 1))) Linear());
+    Linear* c = static_cast<Linear*>(
+        ::new (safeMalloc<char>(sizeof(Linear) + n * (sizeof(Term) + sizeof(int) + 1))) Linear());
     c->degree = degree;
     c->size = n;
     for (int i = 0; i < n; i++) c->terms[i] = terms[i];

@@ -115,7 +115,7 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "conflicts before short atmost lines become counters")                                       \
     X(atmost_recovery, Switch, true, 0, 1, modern,                                                 \
       "find the atmost lines that clauses encode, for counting and counters")                      \
-    X(linear_learning, Int, 0, 0, 2, modern,                                                       \
+    X(linear_learning, Int, 1, 0, 2, modern,                                                       \
       "learn by adding linear constraints (cutting planes): 0 never, 1 from conflicts that an "    \
       "atmost line or a learnt linear constraint takes part in, 2 from every conflict; off with "  \
       "a proof")                                                                                   \

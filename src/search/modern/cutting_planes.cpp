@@ -266,8 +266,7 @@ void ModernSearch::freeMarkedLinears() {
         if (c->garbage) {
             c->leaveUndoLists(S);
             c->destroy();
-        }
-        else
+        } else
             linear_learnts[j++] = c;
     }
     linear_learnts.shrink(linear_learnts.size() - j);
