@@ -3,7 +3,7 @@ pigeon holes, subset cardinality, queens, set cover under a budget and schedulin
 per-slot capacities, every one with xatmost lines, solved in one run by kindsat's modern
 search on the kind lines (modern; modern-nolin without linear learning, modern-nocount
 without the counting refutation), the same search on the CNF that kindsat-cnf writes for them
-(atmost as a sequential counter), kissat and cadical on that CNF, and clasp on the
+(atmost as a sequential counter; modern-cnf, and modern-cnf-nolin without linear learning), kissat and cadical on that CNF, and clasp on the
 pseudo-Boolean form (OPB: a clause is a sum of at least 1, an atmost line of bound k over n
 literals a sum of their negations of at least n - k), with one time limit.
 
@@ -13,7 +13,7 @@ literals a sum of their negations of at least n - k), with one time limit.
 
 --kindsat-before adds another kindsat build's modern search on the kind lines (the column
 "before"), to compare a change side by side in the same run. --families keeps some families
-(comma list); --no-cnf leaves out modern-cnf.
+(comma list); --no-cnf leaves out modern-cnf and modern-cnf-nolin.
 
 Writes PREFIX.csv (one row per run) and PREFIX-summary.md as the parity study does. Every
 kindsat model is checked by kindsat-check, every verdict against the known one (by
@@ -30,8 +30,10 @@ import parity
 import problems
 import runner
 
-# The kind-line columns beside modern, and their extra options.
-VARIANTS = {"modern-nolin": ["--linear-learning=0"], "modern-nocount": ["--counting=off"]}
+# The columns beside modern and modern-cnf: the file they read (the kind lines or the CNF) and
+# their extra options.
+VARIANTS = {"modern-nolin": ("native", ["--linear-learning=0"]), "modern-nocount": ("native", ["--counting=off"]),
+            "modern-cnf-nolin": ("cnf", ["--linear-learning=0"])}
 
 
 def opb(native, path):
@@ -82,7 +84,8 @@ def command(paths, before):
 
     def make(solver, p):
         if solver in VARIANTS:
-            return [paths["kindsat"], p.paths["native"], "--search=modern"] + VARIANTS[solver], p.paths["native"], True
+            path = p.paths[VARIANTS[solver][0]]
+            return [paths["kindsat"], path, "--search=modern"] + VARIANTS[solver][1], path, True
         if solver == "clasp":
             return [paths["clasp"], p.paths["opb"]], p.paths["opb"], False
         return base(solver, p)
@@ -109,6 +112,7 @@ def main():
     paths = runner.programs(args)
     paths["clasp"] = runner.find_peer("clasp")
     solvers = ["modern"] + (["before"] if args.kindsat_before else []) + list(VARIANTS)
+    solvers = [s for s in solvers if not (args.no_cnf and VARIANTS.get(s, ("native",))[0] == "cnf")]
     solvers += [] if args.no_cnf else ["modern-cnf"]
     solvers += [s for s in ("kissat", "cadical", "clasp") if paths[s]]
     todo = [(s, p) for p in made for s in solvers]

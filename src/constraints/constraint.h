@@ -63,6 +63,9 @@ class Reason {
     // counters rest on explain's.
     virtual void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) = 0;
     virtual const char* name() = 0;
+    // The variable of p (true until now) has just been unassigned; called for each entry that
+    // the reason put in the variable's undo list.
+    virtual void undo(Solver&, Lit) {}
     virtual ~Reason() = default;
 
   protected:
@@ -81,8 +84,6 @@ class Constraint : public Reason {
     virtual bool propagate(Solver& S, Lit p, bool& keepWatch) = 0;
     // At level 0 only: true when the constraint is satisfied for good.
     virtual bool simplify(Solver&) { return false; }
-    // The variable of p (true until now) has just been unassigned.
-    virtual void undo(Solver&, Lit) {}
 
   protected:
     Constraint() = default;

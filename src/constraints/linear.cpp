@@ -80,7 +80,7 @@ int LinearSum::terms(Vec<Term>& out) const {
 Linear* Linear::make(const Vec<Term>& terms, int64_t degree) {
     int n = terms.size();
     Linear* c = static_cast<Linear*>(
-        ::new (safeMalloc<char>(sizeof(Linear) + n * (sizeof(Term) + 1))) Linear());
+        ::new (safeMalloc<char>(sizeof(Linear) + n * (sizeof(Term) + sizeof(int) + 1))) Linear());
     c->degree = degree;
     c->size = n;
     for (int i = 0; i < n; i++) c->terms[i] = terms[i];
@@ -90,64 +90,87 @@ Linear* Linear::make(const Vec<Term>& terms, int64_t degree) {
 }
 
 void Linear::watch(int k, Vec<int>& newly_watched) {
-    if (watched()[k] == 0) newly_watched.push(k);
     watched()[k] = 1;
+    watching++;
+    slack += terms[k].coef;
+    newly_watched.push(k);
+}
+
+void Linear::keepFalse(Solver& S, int k) {
+    undoStack()[kept_false++] = k;
+    S.undo_lists[var(terms[k].lit)].push(this);
+}
+
+void Linear::undo(Solver&, Lit p) {
+    int k = undoStack()[--kept_false];
+    KS_CHECK("solver", var(terms[k].lit) == var(p));
+    slack += terms[k].coef;
+    if (kept_false < exhausted_at) exhausted_at = 0;
 }
 
 bool Linear::attach(Solver& S, Vec<int>& newly_watched) {
-    int64_t sum = 0;
-    for (int k = 0; k < size; k++) {
-        watch(k, newly_watched);
-        if (S.value(terms[k].lit) != l_False) sum += terms[k].coef;
+    S.stats.linear_visits += size;
+    slack = -degree;
+    int k = 0;
+    for (; k < size && slack < terms[0].coef; k++)
+        if (S.value(terms[k].lit) != l_False) watch(k, newly_watched);
+    next = k % size;
+    if (slack >= terms[0].coef) return true;
+    // Every term not false is watched and falls short: the false ones are watched too, their
+    // coefficients returning as they are unassigned, latest first.
+    int first = newly_watched.size();
+    for (k = 0; k < size; k++)
+        if (watched()[k] == 0) {
+            watched()[k] = 1;
+            watching++;
+            newly_watched.push(k);
+        }
+    int* added = newly_watched.data + first;
+    std::sort(added, newly_watched.data + newly_watched.size(), [&](int a, int b) {
+        return S.trailPosition(var(terms[a].lit)) < S.trailPosition(var(terms[b].lit));
+    });
+    for (int j = first; j < newly_watched.size(); j++) keepFalse(S, newly_watched[j]);
+    return force(S) != Woken::Conflict;
+}
+
+void Linear::watchMore(Solver& S, int position, Vec<int>& newly_watched) {
+    int seen = 0;
+    for (; seen < size && watching < size && slack < terms[0].coef; seen++) {
+        int k = next;
+        next = next + 1 == size ? 0 : next + 1;
+        if (watched()[k] != 0) continue;
+        Lit l = terms[k].lit;
+        // A term false later on the trail is yet to wake the constraint: it counts until then.
+        if (S.value(l) != l_False || S.trailPosition(var(l)) > position) watch(k, newly_watched);
     }
-    return settle(S, sum, newly_watched) != Woken::Conflict;
+    S.stats.linear_visits += seen;
 }
 
 Linear::Woken Linear::wake(Solver& S, int t, Vec<int>& newly_watched) {
-    if (watched()[t] != 1) {
-        watched()[t] = 0;
-        return Woken::Drop;
+    KS_CHECK("solver", watched()[t] == 1);
+    S.stats.linear_visits++;
+    slack -= terms[t].coef;
+    if (exhausted_at == 0) {
+        if (slack < terms[0].coef) watchMore(S, S.trailPosition(var(terms[t].lit)), newly_watched);
+        if (slack >= terms[0].coef) {
+            watched()[t] = 0;
+            watching--;
+            return Woken::Drop;
+        }
     }
-    // The largest coefficients first: far from forcing anything, a few of them are enough.
-    int64_t sum = 0, need = degree + terms[0].coef;
-    int k = 0;
-    for (; k < size && sum < need; k++)
-        if (watched()[k] == 1 && S.value(terms[k].lit) != l_False) sum += terms[k].coef;
-    S.stats.linear_visits += k;
-    if (sum < need) {
-        S.stats.linear_visits += size;
-        for (k = 0; k < size && sum < need; k++)
-            if (watched()[k] != 1 && S.value(terms[k].lit) != l_False) {
-                watch(k, newly_watched);
-                sum += terms[k].coef;
-            }
-        Woken woken = settle(S, sum, newly_watched);
-        if (woken == Woken::Drop) watched()[t] = 0; // its entry goes
-        return woken;
-    }
-    // The false terms met on the way leave the watches, as in settle.
-    for (int j = 0; j < k; j++)
-        if (watched()[j] == 1 && S.value(terms[j].lit) == l_False) watched()[j] = 2;
-    watched()[t] = 0;
-    return Woken::Drop;
+    keepFalse(S, t);
+    if (exhausted_at == 0) exhausted_at = kept_false;
+    return force(S);
 }
 
-// With sum the watched coefficients not false: enough of them, and the false terms leave the
-// watches (they add nothing at this assignment, nor at any it returns to). Else every term not
-// false is watched and sum less the degree is the slack, which forces every unassigned literal of
-// a larger coefficient; the false terms are watched too then, so that none of them can come back
-// and go false again unseen while the watches hold too little.
-Linear::Woken Linear::settle(Solver& S, int64_t sum, Vec<int>& newly_watched) {
-    if (sum >= degree + terms[0].coef) {
-        for (int k = 0; k < size; k++)
-            if (watched()[k] == 1 && S.value(terms[k].lit) == l_False) watched()[k] = 2;
-        return Woken::Drop;
-    }
-    for (int k = 0; k < size; k++) watch(k, newly_watched);
-    int64_t slack = sum - degree;
+// With every term not false watched: a negative slack is a conflict, else it forces every
+// unassigned term of a larger coefficient.
+Linear::Woken Linear::force(Solver& S) {
     if (slack < 0) return Woken::Conflict;
-    for (int k = 0; k < size && terms[k].coef > slack; k++)
+    int k = 0;
+    for (; k < size && terms[k].coef > slack; k++)
         if (S.value(terms[k].lit) == l_Undef) S.bind(terms[k].lit, this);
+    S.stats.linear_visits += k;
     return Woken::Keep;
 }
 
@@ -155,6 +178,17 @@ bool Linear::isReason(const Solver& S) const {
     for (int k = 0; k < size; k++)
         if (S.reason[var(terms[k].lit)] == this) return true;
     return false;
+}
+
+void Linear::leaveUndoLists(Solver& S) {
+    for (int i = 0; i < kept_false; i++) {
+        Vec<Reason*>& undos = S.undo_lists[var(terms[undoStack()[i]].lit)];
+        int j = 0;
+        for (int u = 0; u < undos.size(); u++)
+            if (undos[u] != this) undos[j++] = undos[u];
+        undos.shrink(undos.size() - j);
+    }
+    kept_false = 0;
 }
 
 void Linear::destroy() {

@@ -50,45 +50,67 @@ class LinearSum {
     int64_t at(Var x) const { return x < coefs.size() ? coefs[x] : 0; }
 };
 
-// Propagated by watches (Chai and Kuehlmann 2003): while the watched terms that are not false
-// hold the degree plus the largest coefficient, no assignment of the others can force anything,
-// so only a watched term that becomes false wakes the constraint. A term leaves the watches
-// lazily: its flag says so, and the search drops its entry when the entry's list is next visited;
-// watched again before that, it keeps the entry.
+// Propagated by watches with an incremental slack (Chai and Kuehlmann 2003; Devriendt 2020):
+// slack is the coefficients of the watched terms not yet false, less the degree. While it is at
+// least the largest coefficient, no assignment of the other terms can force anything, so only a
+// watched term that becomes false wakes the constraint, and a wake costs O(1): its coefficient
+// leaves the slack and the term leaves the watches. When the slack falls short, unwatched terms
+// not false join from a rotating position; when none is left, the false term stays watched
+// (its coefficient returns through the undo list when it is unassigned) and the slack forces
+// every unassigned term of a larger coefficient. Once a wake finds no unwatched term to join,
+// none appears until that wake's literal is unassigned (every unwatched term was false before
+// it, and no term leaves the watches meanwhile), so the wakes till then skip the search.
 class Linear : public Reason {
   public:
     static constexpr Kind tag = linear_kind;
     enum class Woken { Drop, Keep, Conflict };
     int64_t degree;
+    int64_t slack = 0;
     int size;
+    // Watched terms; terms kept watched while false (their indices on the undo stack); the
+    // stack's height at the wake that found no term to join, 0 when none holds.
+    int watching = 0;
+    int kept_false = 0;
+    int exhausted_at = 0;
+    // Where the search for a term to watch goes on.
+    int next = 0;
     float activity = 0.0f;
     uint32_t glue = 0;
     uint32_t last_used = 0;
-    Term terms[]; // size of them, by coefficient from the largest; then size watch flags
+    // size of them, by coefficient from the largest; then size undo places (term indices), then
+    // size watch flags.
+    Term terms[];
 
-    // Per term: 0 unwatched, 1 watched, 2 unwatched with its entry still in the list.
-    char* watched() { return reinterpret_cast<char*>(terms + size); }
+    int* undoStack() { return reinterpret_cast<int*>(terms + size); }
+    char* watched() { return reinterpret_cast<char*>(undoStack() + size); }
 
     // A new constraint of the terms (their coefficients below linear_limit), unwatched.
     static Linear* make(const Vec<Term>& terms, int64_t degree);
-    // Watches every term (their indices go to newly_watched), then settles the watches as a wake
-    // does. False: a conflict.
+    // Right after a backjump (everything on the trail propagated): watches enough terms (their
+    // indices go to newly_watched) and forces what the slack forces. False: a conflict.
     bool attach(Solver& S, Vec<int>& newly_watched);
-    // The watched term t has just become false: watches more terms (newly_watched) or forces
-    // what the slack forces. Drop: t is no longer watched.
+    // The watched term t has just become false, in propagation order: watches more terms
+    // (newly_watched) or forces what the slack forces. Drop: t is no longer watched.
     Woken wake(Solver& S, int t, Vec<int>& newly_watched);
     bool isReason(const Solver& S) const;
+    // Takes the constraint's entries out of the undo lists (before it goes at a level above 0).
+    void leaveUndoLists(Solver& S);
     // Frees the object; the search that watches it takes it out of its lists.
     void destroy();
 
     Linear() : Reason(tag) {}
     void explain(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
     void explainBefore(Solver& S, Lit p, Vec<Lit>& reasonOut) override;
+    void undo(Solver& S, Lit p) override;
     const char* name() override { return "linear"; }
 
   private:
-    Woken settle(Solver& S, int64_t sum, Vec<int>& newly_watched);
     void watch(int k, Vec<int>& newly_watched);
+    void keepFalse(Solver& S, int k);
+    // Watches unwatched terms not false before position from the rotating position until the
+    // slack reaches the largest coefficient or every term has been seen.
+    void watchMore(Solver& S, int position, Vec<int>& newly_watched);
+    Woken force(Solver& S);
 };
 
 } // namespace kindsat

@@ -115,13 +115,15 @@ constexpr SecondsValue no_time_limit = HUGE_VAL;
       "conflicts before short atmost lines become counters")                                       \
     X(atmost_recovery, Switch, true, 0, 1, modern,                                                 \
       "find the atmost lines that clauses encode, for counting and counters")                      \
-    X(linear_learning, Int, 0, 0, 2, modern,                                                       \
+    X(linear_learning, Int, 1, 0, 2, modern,                                                       \
       "learn by adding linear constraints (cutting planes): 0 never, 1 from conflicts that an "    \
       "atmost line or a learnt linear constraint takes part in, 2 from every conflict; off with "  \
       "a proof")                                                                                   \
-    X(linear_work, Int, 10000000, 0, no_count_limit, modern,                                       \
-      "terms that linear learning may visit (watches and analyses); after them it stops and "      \
-      "its constraints go")
+    X(linear_work, Int, 1000000, 0, no_count_limit, modern,                                        \
+      "terms that linear learning may visit (watches and analyses) beyond its share of the "       \
+      "search's ticks; past them it pauses and its constraints go")                                \
+    X(linear_effort, Real, 0.1, 0, 10, modern,                                                     \
+      "term visits of linear learning per propagation tick of the search")
 
 // A row's expansion in the struct of its owner: the engine's rows in Settings, the program's
 // in ProgramOptions.

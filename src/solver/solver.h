@@ -62,7 +62,7 @@ class Solver {
     // Per literal code: the constraints to wake when the literal becomes true.
     Vec<Vec<Constraint*>> watches;
     // Per variable: the constraints to tell, latest first, when it is unassigned.
-    Vec<Vec<Constraint*>> undo_lists;
+    Vec<Vec<Reason*>> undo_lists;
     // The literals made true and not yet propagated.
     Queue propQ;
     // Per variable: 1 true, -1 false, 0 unassigned.

@@ -83,7 +83,7 @@ void Solver::unbindLast() {
     values[index(p) ^ 1] = 0;
     reason[x] = nullptr;
     level[x] = -1;
-    Vec<Constraint*>& undos = undo_lists[x];
+    Vec<Reason*>& undos = undo_lists[x];
     while (undos.size() > 0) {
         undos.last()->undo(*this, p);
         undos.pop();

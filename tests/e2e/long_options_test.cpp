@@ -643,16 +643,15 @@ TEST(LongOptions, StatisticsAtTheEnd) {
     EXPECT_EQ(counted.exit_code, 20);
     EXPECT_EQ(counter(counted.out, "counting refutations"), 1);
     EXPECT_LT(counted.out.find("c STATISTICS:\n"), counted.out.find("s UNSATISFIABLE\n"));
-    // As atmost lines and without the counting, linear learning (asked for) refutes them; a proof
-    // turns it off, and says so.
+    // As atmost lines and without the counting, linear learning (on by default) refutes them; a
+    // proof turns it off, and says so.
     TempFile lines("p cnf 6 5\n1 2 0 3 4 0 5 6 0 xatmost 1 1 3 5 0 xatmost 1 2 4 6 0\n");
-    RunResult linear =
-        runKindsat({lines.path(), "--competition", "--counting=off", "--linear-learning=1"});
+    RunResult linear = runKindsat({lines.path(), "--competition", "--counting=off"});
     EXPECT_EQ(linear.exit_code, 20);
     EXPECT_GT(counter(linear.out, "linear steps"), 0);
     TempFile proof("", ".drat");
-    RunResult proved = runKindsat({lines.path(), "--search=modern", "--counting=off",
-                                   "--linear-learning=1", "-v", "1", "--proof=" + proof.path()});
+    RunResult proved = runKindsat(
+        {lines.path(), "--search=modern", "--counting=off", "-v", "1", "--proof=" + proof.path()});
     EXPECT_NE(proved.out.find("Modern -- linear learning off: the proof cannot state its sums\n"),
               std::string::npos);
     EXPECT_EQ(counter(proved.out, "linear analyses"), 0);

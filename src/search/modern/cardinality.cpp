@@ -465,7 +465,7 @@ bool ModernSearch::replaceAtMostLines() {
         // The line's level-0 counts and reasons go with it; level 0 is never undone.
         for (int k = 0; k < a->size; k++) {
             Var v = var(a->lits[k]);
-            Vec<Constraint*>& undos = S.undo_lists[v];
+            Vec<Reason*>& undos = S.undo_lists[v];
             int u = 0;
             for (int j = 0; j < undos.size(); j++)
                 if (undos[j] != a) undos[u++] = undos[j];

@@ -18,12 +18,15 @@ namespace kindsat {
 
 // Where cutting planes pay, they refute within a few hundred conflicts and ten thousand term
 // visits (pigeon holes, subset cardinality and schedules of a hundred jobs). Where they do not
-// (queens, covers under a budget, relativised pigeon holes, satisfiable schedules of thousands
-// of jobs), the learnt sums are long and of high degree, and their watches cost the search a
-// tenfold to a thousandfold; after linear_work term visits the clauses take over.
+// (satisfiable schedules of thousands of jobs, covers under a budget), the learnt sums are long
+// and of high degree, a chain of them grows to a third of the variables, and each conflict
+// costs a thousand times a clause's. So linear learning keeps to linear_work term visits plus
+// a share of the search's ticks: past them it pauses, its constraints go, and it resumes once
+// the clause search has earned it a new share (a rule on counts, so runs repeat).
 bool ModernSearch::linearLearningOn() const {
     return S.settings.linear_learning > 0 && S.proof == nullptr &&
-           S.stats.linear_visits <= S.settings.linear_work;
+           double(S.stats.linear_visits) <=
+               double(S.settings.linear_work) + S.settings.linear_effort * double(S.stats.ticks);
 }
 
 bool ModernSearch::takesPartLinearly(const Reason* r) {
@@ -128,6 +131,7 @@ int ModernSearch::analyzeLinear(Reason* confl) {
         Reason* r = S.reason[x];
         if (r == nullptr) continue;
         linearForm(r, p, linear_terms, degree);
+        S.stats.linear_visits += linear_terms.size();
         if (r->kind() == linear_kind) bumpLinear(&as<Linear>(*r));
         int64_t c = 0;
         for (int k = 0; k < linear_terms.size(); k++)
@@ -259,9 +263,10 @@ void ModernSearch::freeMarkedLinears() {
     int j = 0;
     for (int i = 0; i < linear_learnts.size(); i++) {
         Linear* c = linear_learnts[i];
-        if (c->garbage)
+        if (c->garbage) {
+            c->leaveUndoLists(S);
             c->destroy();
-        else
+        } else
             linear_learnts[j++] = c;
     }
     linear_learnts.shrink(linear_learnts.size() - j);

@@ -104,8 +104,9 @@ TEST(CuttingPlanes, NumbersAtTheLimitMakeTheSumUnusable) {
 }
 
 // 3 x1 + 2 x2 + x3 + x4 >= 4 forces x1 once x3 is false (slack 2), and x4 once x2 is too;
-// x1 + x2 + x3 + x4 >= 2 has watches enough (the degree and the largest coefficient, 3) until two
-// of its literals are false, and a false term leaves the watches while they are enough.
+// x1 + x2 + x3 + x4 >= 2 watches three terms (the degree and the largest coefficient), a false
+// one leaves the watches while another can take its place, and once none can, the false one
+// stays. Unassigning gives the kept terms' coefficients back to the slack.
 TEST(CuttingPlanes, LearntConstraintsForceBySlackFromTheirWatches) {
     Modern m("1 2 3 4 0");
     Vec<Term> terms;
@@ -113,7 +114,7 @@ TEST(CuttingPlanes, LearntConstraintsForceBySlackFromTheirWatches) {
     Linear* c = Linear::make(termsOf(Linear_{{3, 2, 1, 1}, {1, 2, 3, 4}, 4}, terms), 4);
     Linear* d = Linear::make(termsOf(Linear_{{1, 1, 1, 1}, {1, 2, 3, 4}, 2}, terms), 2);
     ASSERT_TRUE(d->attach(m.S, watched));
-    EXPECT_EQ(watched.size(), 4);
+    EXPECT_EQ(watched.size(), 3);
     ASSERT_TRUE(m.S.assume(toLit(-3)));
     ASSERT_TRUE(c->attach(m.S, watched));
     EXPECT_EQ(m.S.value(toLit(1)), l_True);
@@ -127,10 +128,15 @@ TEST(CuttingPlanes, LearntConstraintsForceBySlackFromTheirWatches) {
     Vec<Lit> reason;
     c->explainBefore(m.S, toLit(4), reason);
     EXPECT_EQ(Loaded::numbers(reason.data, reason.size()), (V{-2, -3}));
-    // d: x2 and x3 false leave x1 + x4 >= 2, which forces nothing new here; its watches are all
-    // its terms again.
+    // d: x2 false too leaves x1 + x4 >= 2, which forces nothing new here; x3 false before x2
+    // cannot take x2's place, so x2 stays watched.
     EXPECT_EQ(d->wake(m.S, 1, watched), Linear::Woken::Keep);
-    EXPECT_EQ(std::vector<char>(d->watched(), d->watched() + 4), (std::vector<char>{1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<char>(d->watched(), d->watched() + 4), (std::vector<char>{1, 1, 0, 1}));
+    EXPECT_EQ(d->slack, 0);
+    ASSERT_EQ(m.S.propagate(), nullptr);
+    m.S.backtrackTo(0);
+    EXPECT_EQ(c->slack, 3);
+    EXPECT_EQ(d->slack, 1);
     c->destroy();
     d->destroy();
 }
