@@ -15,19 +15,18 @@ void HeapOrder::addVar(Var x) {
 void HeapOrder::insert(Var x) {
     if (contains(x)) return;
     position[x] = heap.size();
-    heap.push(x);
+    heap.push(Entry{activity[x], x});
     up(heap.size() - 1);
 }
 
 Var HeapOrder::removeMax() {
     if (heap.size() == 0) return var_Undef;
-    Var top = heap[0];
-    Var last = heap.last();
+    Var top = heap[0].var;
+    Entry last = heap.last();
     heap.pop();
     position[top] = -1;
     if (heap.size() > 0) {
-        heap[0] = last;
-        position[last] = 0;
+        place(0, last);
         down(0);
     }
     return top;
@@ -36,46 +35,50 @@ Var HeapOrder::removeMax() {
 void HeapOrder::bump(Var x) {
     activity[x] += bump_amount;
     if (activity[x] > 1e150) rescale();
-    if (contains(x)) up(position[x]);
+    if (contains(x)) {
+        heap[position[x]].activity = activity[x];
+        up(position[x]);
+    }
 }
 
 void HeapOrder::up(int i) {
-    Var x = heap[i];
+    Entry e = heap[i];
     while (i > 0) {
-        int parent = (i - 1) / 2;
-        if (!before(x, heap[parent])) break;
-        heap[i] = heap[parent];
-        position[heap[i]] = i;
+        int parent = (i - 1) / arity;
+        if (!before(e, heap[parent])) break;
+        place(i, heap[parent]);
         i = parent;
     }
-    heap[i] = x;
-    position[x] = i;
+    place(i, e);
 }
 
 void HeapOrder::down(int i) {
-    Var x = heap[i];
+    Entry e = heap[i];
     int n = heap.size();
     for (;;) {
-        int child = 2 * i + 1;
-        if (child >= n) break;
-        if (child + 1 < n && before(heap[child + 1], heap[child])) child++;
-        if (!before(heap[child], x)) break;
-        heap[i] = heap[child];
-        position[heap[i]] = i;
-        i = child;
+        int first = arity * i + 1;
+        if (first >= n) break;
+        int best = first;
+        int last = first + arity < n ? first + arity : n;
+        for (int c = first + 1; c < last; c++)
+            if (before(heap[c], heap[best])) best = c;
+        if (!before(heap[best], e)) break;
+        place(i, heap[best]);
+        i = best;
     }
-    heap[i] = x;
-    position[x] = i;
+    place(i, e);
 }
 
 void HeapOrder::shuffle(double& seed) {
     for (int x = 0; x < activity.size(); x++) activity[x] += randomFraction(seed) * bump_amount;
-    for (int i = heap.size() / 2 - 1; i >= 0; i--) down(i);
+    for (int i = 0; i < heap.size(); i++) heap[i].activity = activity[heap[i].var];
+    for (int i = (heap.size() - 2) / arity; i >= 0 && heap.size() > 1; i--) down(i);
 }
 
 // Scaling every activity by the same factor keeps the heap's order.
 void HeapOrder::rescale() {
     for (int x = 0; x < activity.size(); x++) activity[x] *= 1e-150;
+    for (int i = 0; i < heap.size(); i++) heap[i].activity *= 1e-150;
     bump_amount *= 1e-150;
 }
 

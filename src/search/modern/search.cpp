@@ -88,10 +88,10 @@ Var ModernSearch::nextInQueue() {
 // of the first random_decisions and with the chance of the random decision rate.
 Var ModernSearch::nextDecision() {
     double rate = S.settings.randomRate(Search::Modern);
-    if (order.heap.size() > 0 &&
+    if (order.size() > 0 &&
         (random_decisions_left > 0 || (rate > 0 && randomFraction(decision_seed) < rate))) {
         if (random_decisions_left > 0) random_decisions_left--;
-        Var x = order.heap[randomIndex(decision_seed, order.heap.size())];
+        Var x = order.at(randomIndex(decision_seed, order.size()));
         if (S.value(x) == l_Undef && !isEliminated(x)) return x;
     }
     if (byQueue()) return nextInQueue();
@@ -117,8 +117,8 @@ int ModernSearch::reusedLevels() {
         return level;
     }
     Var next = var_Undef;
-    while (order.heap.size() > 0 && next == var_Undef) {
-        Var x = order.heap[0];
+    while (order.size() > 0 && next == var_Undef) {
+        Var x = order.at(0);
         if (S.value(x) == l_Undef && !isEliminated(x))
             next = x;
         else
