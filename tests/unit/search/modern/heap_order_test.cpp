@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "global/sort.h"
 #include "search/modern/heap_order.h"
 
 using namespace kindsat;
@@ -38,4 +39,32 @@ TEST(HeapOrder, RescaleKeepsTheOrder) {
     }
     EXPECT_LT(order.activity[3], 1e150);
     EXPECT_EQ(drain(order), (std::vector<Var>{2, 3, 1, 0}));
+}
+
+// Bumps, decays, removals and inserts drawn at random, against a plain scan for the most active
+// variable: each removal is the best of the variables in the heap, whatever its shape.
+TEST(HeapOrder, RemovesTheMostActiveAfterRandomUpdates) {
+    HeapOrder order;
+    const int n = 300;
+    for (Var x = 0; x < n; x++) order.addVar(x);
+    double seed = 12345;
+    order.shuffle(seed);
+    std::vector<bool> in(n, true);
+    for (int step = 0; step < 20000; step++) {
+        Var x = Var(randomIndex(seed, n));
+        double r = randomFraction(seed);
+        if (r < 0.4) {
+            order.bump(x);
+            if (r < 0.05) order.decayAll();
+        } else if (r < 0.7) {
+            order.insert(x);
+            in[x] = true;
+        } else {
+            Var best = var_Undef;
+            for (Var y = 0; y < n; y++)
+                if (in[y] && (best == var_Undef || order.before(y, best))) best = y;
+            ASSERT_EQ(order.removeMax(), best);
+            if (best != var_Undef) in[best] = false;
+        }
+    }
 }
