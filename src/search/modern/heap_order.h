@@ -37,9 +37,7 @@ class HeapOrder {
     // the bumps of the first conflicts soon outweigh them.
     void shuffle(double& seed);
     // Whether x comes out of the heap before y.
-    bool before(Var x, Var y) const {
-        return activity[x] > activity[y] || (activity[x] == activity[y] && x < y);
-    }
+    bool before(Var x, Var y) const { return before(Entry{activity[x], x}, Entry{activity[y], y}); }
 
   private:
     static constexpr int arity = 4;
