@@ -3,7 +3,10 @@ ctest sets: KINDSAT, KINDSAT_CHECK, KINDSAT_CNF, KINDSAT_CORPUS_DIR), the model 
 force over small problems, and a problem hard enough to be stopped."""
 import itertools
 import os
+import signal
 import subprocess
+import sys
+import time
 
 import pytest
 
@@ -84,3 +87,21 @@ def pytest_terminal_summary(terminalreporter):
             reasons.append(reason)
     for reason in reasons:
         terminalreporter.write_line("skipped: " + reason)
+
+
+def interrupted_run(script, delay):
+    """Runs script in a child Python (its argument: this folder), sends it SIGINT delay seconds
+    after it prints "solving", and returns what it printed then and its exit code; a child that
+    does not stop within 20 s is killed, so that a hang fails the test without running on."""
+    child = subprocess.Popen([sys.executable, "-c", script, os.path.dirname(__file__)],
+                             stdout=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "solving\n"
+        time.sleep(delay)
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=20)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    return out, child.returncode

@@ -3,7 +3,6 @@ Ctrl-C, budgets, errors as exceptions, proofs, and reading problem files."""
 import gzip
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import threading
@@ -11,7 +10,7 @@ import time
 
 import pytest
 
-from conftest import pigeon_holes, program
+from conftest import interrupted_run, pigeon_holes, program
 
 # The classic search takes minutes on these (the modern one counts them out at once).
 HARD = pigeon_holes(10)
@@ -124,14 +123,7 @@ except KeyboardInterrupt:
 
 
 def test_ctrl_c_raises_keyboard_interrupt_after_the_engine_stops():
-    child = subprocess.Popen([sys.executable, "-c", CTRL_C, os.path.dirname(__file__)],
-                             stdout=subprocess.PIPE, text=True)
-    assert child.stdout.readline() == "solving\n"
-    time.sleep(0.3)
-    child.send_signal(signal.SIGINT)
-    out, _ = child.communicate(timeout=20)
-    assert out == "interrupted None\n"
-    assert child.returncode == 0
+    assert interrupted_run(CTRL_C, 0.3) == ("interrupted None\n", 0)
 
 
 @pytest.mark.parametrize("call,error,message", [

@@ -3,15 +3,12 @@ against brute force, a solve that leaves the interpreter free, interrupts and Ct
 calls a portfolio refuses."""
 import os
 import random
-import signal
-import subprocess
-import sys
 import threading
 import time
 
 import pytest
 
-from conftest import apply, holds, models_by_brute_force, pigeon_holes
+from conftest import apply, holds, interrupted_run, models_by_brute_force, pigeon_holes
 
 import kindsat
 
@@ -123,11 +120,4 @@ except KeyboardInterrupt:
 
 
 def test_ctrl_c_stops_every_member():
-    child = subprocess.Popen([sys.executable, "-c", CTRL_C, os.path.dirname(__file__)],
-                             stdout=subprocess.PIPE, text=True)
-    assert child.stdout.readline() == "solving\n"
-    time.sleep(0.5)
-    child.send_signal(signal.SIGINT)
-    out, _ = child.communicate(timeout=20)
-    assert out == "interrupted\n"
-    assert child.returncode == 0
+    assert interrupted_run(CTRL_C, 0.5) == ("interrupted\n", 0)
